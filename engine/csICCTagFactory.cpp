@@ -1,0 +1,19 @@
+#include "csICCLog.h"
+#include "csICCTag.h"
+
+// Tag classes, one include and one case each. A type without a class of its
+// own stays a plain csICCTag: its bytes are kept and written back unchanged.
+
+csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
+  if (!data) {
+    logError("null pointer", "tagFactory called with null pointer to data block!");
+    return nullptr;
+  }
+  // Blocks shorter than a type signature have no type; keep their bytes.
+  const icSig type = size >= 4 ? readSig(data) : 0;
+  switch (type) {
+    default:
+      break;
+  }
+  return new csICCTag(signature, size, data);
+}
