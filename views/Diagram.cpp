@@ -557,8 +557,14 @@ void Diagram::drawCurves(QPainter& painter) const
         if (!(std::fabs(cx) <= DRAW_MARGIN + width() + s) ||
             !(std::fabs(cy) <= DRAW_MARGIN + height() + s))
           continue;
-        const QPoint topLeft(static_cast<int>(cx) - s / 2, static_cast<int>(cy) - s / 2);
-        painter.drawEllipse(QRect(topLeft, topLeft + QPoint(s - 1, s - 1)));
+        // The outline covers the square topLeft..topLeft+(s-1) inclusive;
+        // the raster engine strokes a rect of size n over n+1 pixels.
+        const int left = static_cast<int>(cx) - s / 2;
+        const int top = static_cast<int>(cy) - s / 2;
+        if (s == 1)
+          painter.drawPoint(left, top);
+        else
+          painter.drawEllipse(QRect(left, top, s - 1, s - 1));
       }
     }
   }
