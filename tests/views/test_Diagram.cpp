@@ -309,6 +309,27 @@ TEST(DiagramAutoRange, DegenerateAndHugeRangesDrawOnTheEdge)
   EXPECT_EQ(d.py(0), T);
 }
 
+TEST(DiagramAutoRange, WidgetSmallerThanItsMarginsStillPaints)
+{
+  // Negative plot sizes give negative scales; nothing may crash or hang.
+  Diagram d;
+  d.setNumLists(1);
+  d.axisOffset = 6;
+  d.background = Qt::gray;
+  d.xLabel = "x";
+  d.yLabel = "y";
+  d.setDataStyle(0, 3);
+  d.setPointSize(0, 6);
+  d.appendPoint(0, 0, 5, 0);
+  d.appendPoint(0, 10, 7, 0);
+  for (const QSize& s : {QSize(1, 1), QSize(30, 20), QSize(50, 40), QSize(51, 41)}) {
+    const QImage image = renderAt(d, s.width(), s.height());
+    EXPECT_EQ(image.size(), s);
+  }
+  EXPECT_DOUBLE_EQ(d.xMin, -0.5);
+  EXPECT_DOUBLE_EQ(d.sx(), 1 / 11.025);
+}
+
 // ---------------------------------------------------------------------------
 // Ticks
 

@@ -175,7 +175,7 @@ TEST(DiagramLAB, HugeRadiusAndBrokenReferenceFinish)
   EXPECT_FALSE(image.isNull());
 }
 
-TEST(DiagramLAB, OverlayComputesALateContourAndIsClipped)
+TEST(DiagramLAB, OverlayIsClippedToThePlot)
 {
   DiagramLAB d;
   mappingSetup(d);
