@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes xyzBlock(size_t size) {
   Bytes b(size, 0xEE);
   const uint8_t head[8] = {'X', 'Y', 'Z', ' ', 0, 0, 0, 0};
-  std::memcpy(b.data(), head, std::min<size_t>(8, size));
+  if (size) std::memcpy(b.data(), head, std::min<size_t>(8, size));
   for (size_t i = 0; 8 + 12 * i + 12 <= size; ++i)
     writeXYZNumber(b.data() + 8 + 12 * i, i + 0.25f, i + 0.5f, i + 0.75f);
   return b;
