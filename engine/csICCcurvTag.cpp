@@ -191,8 +191,10 @@ int csICCcurvTag::evaluate(const double* in, double* out, size_t count, size_t i
     mapStrided(in, out, count, inStride, outStride, [](double x) { return x; });
   } else if (isGamma_) {
     const double g = gamma_;
-    mapStrided(in, out, count, inStride, outStride,
-               [g](double x) { return std::floor(std::pow(clamp16(x) / 65535.0, g) * 65535.0 + 0.5); });
+    // Same rounding as the 16-bit table, so both forms agree at every code.
+    mapStrided(in, out, count, inStride, outStride, [g](double x) {
+      return std::floor(std::pow(clamp16(x) / 65535.0, g) * 65535.0 + 0.5);
+    });
   } else {
     // The entries are read from the block at each call; make sure it still
     // holds the ones the tables were built from.

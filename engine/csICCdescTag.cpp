@@ -94,8 +94,10 @@ csICCdescTag::csICCdescTag(const uint8_t* p, uint32_t available) : csICCTag(), s
     return;
   }
   setData(static_cast<uint32_t>(total), p);
-  if (!data_)
-    logError("out of memory", "cannot allocate %u bytes for desc tag", static_cast<unsigned>(total));
+  if (!data_) {
+    logError("out of memory", "cannot allocate %u bytes for desc tag",
+             static_cast<unsigned>(total));
+  }
 }
 
 csICCdescTag::csICCdescTag(const csICCdescTag& other) : csICCTag(other), scratch_(nullptr) {}

@@ -2,6 +2,7 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -389,7 +390,8 @@ TEST_F(CurvTag, AgreesWithLittleCmsOnPackagedProfiles) {
         const double above = std::max(inv[j - 1], inv[j + 1]) + 1.0 + lcmsSlack;
         ASSERT_GE(r, below) << "inverse at " << j;
         ASSERT_LE(r, above) << "inverse at " << j;
-        worstBracket = std::max(worstBracket, std::max(below + lcmsSlack - r, r - above + lcmsSlack));
+        // How far past the bracket without the slack.
+        worstBracket = std::max({worstBracket, below + lcmsSlack - r, r - above + lcmsSlack});
       }
       cmsFreeToneCurve(reversed);
     }

@@ -20,7 +20,7 @@ class TextTags : public ::testing::Test {
 
 // A desc block laid out field by field. Counts default to the lengths of the
 // parts; `cut` shortens the finished block to that many bytes.
-struct DescSpec {
+struct DescLayout {
   std::string ascii;  // stored as given (add "\0" yourself for the terminator)
   std::vector<uint16_t> unicode;
   std::string scriptText;
@@ -32,7 +32,7 @@ struct DescSpec {
   long cut = -1;
 };
 
-Bytes descBlock(const DescSpec& s) {
+Bytes descBlock(const DescLayout& s) {
   Bytes b(8, 0);
   std::memcpy(b.data(), "desc", 4);
   auto u32 = [&b](uint32_t v) {
@@ -150,20 +150,20 @@ TEST_F(TextTags, SetDescBuildsAPlainAsciiDescription) {
 }
 
 TEST_F(TextTags, CheckingConstructorRefusesInconsistentBlocks) {
-  DescSpec plain;
+  DescLayout plain;
   plain.ascii = std::string("Model\0", 6);
-  DescSpec withUnicode = plain;
+  DescLayout withUnicode = plain;
   withUnicode.unicode = {'M', 0x00E9};
   withUnicode.scriptText = "mac";
-  DescSpec script67 = plain;
+  DescLayout script67 = plain;
   script67.scriptCount = 67;
-  DescSpec script68 = plain;
+  DescLayout script68 = plain;
   script68.scriptCount = 68;
-  DescSpec ascii100 = plain;
+  DescLayout ascii100 = plain;
   ascii100.asciiCount = 100;
-  DescSpec asciiHuge = plain;
+  DescLayout asciiHuge = plain;
   asciiHuge.asciiCount = 0xFFFFFFFF;
-  DescSpec unicodeBig = withUnicode;
+  DescLayout unicodeBig = withUnicode;
   unicodeBig.unicodeCount = 40;
   Bytes mluc = descBlock(plain);
   std::memcpy(mluc.data(), "mluc", 4);
@@ -217,7 +217,7 @@ TEST_F(TextTags, CheckingConstructorRefusesInconsistentBlocks) {
 }
 
 TEST_F(TextTags, DescAccessorsStayInsideFactoryBlocks) {
-  DescSpec full;
+  DescLayout full;
   full.ascii = std::string("ab\0", 3);
   full.unicode = {0x0041, 0x00E9};
   full.scriptText = "mac";
@@ -225,13 +225,13 @@ TEST_F(TextTags, DescAccessorsStayInsideFactoryBlocks) {
   const size_t fullSize = 90 + 3 + 4;
 
   auto with = [&full](auto change) {
-    DescSpec s = full;
+    DescLayout s = full;
     change(s);
     return s;
   };
   struct Case {
     const char* name;
-    DescSpec spec;
+    DescLayout layout;
     uint32_t ascii;
     const char* asciiText;
     uint32_t unicode;
@@ -240,29 +240,29 @@ TEST_F(TextTags, DescAccessorsStayInsideFactoryBlocks) {
     uint8_t scriptCount;
   } cases[] = {
       {"complete", full, 3, "ab", 2, 0x656E5553, 2, 3},
-      {"ASCII count past the end", with([](DescSpec& s) { s.asciiCount = 1000; }), 0, "", 0, 0,
+      {"ASCII count past the end", with([](DescLayout& s) { s.asciiCount = 1000; }), 0, "", 0, 0,
        0, 0},
-      {"ASCII count near 2^32", with([](DescSpec& s) { s.asciiCount = 0xFFFFFFF8; }), 0, "", 0,
+      {"ASCII count near 2^32", with([](DescLayout& s) { s.asciiCount = 0xFFFFFFF8; }), 0, "", 0,
        0, 0, 0},
-      {"ASCII without terminator", with([](DescSpec& s) { s.ascii = "xyz"; }), 3, "xyz", 2,
+      {"ASCII without terminator", with([](DescLayout& s) { s.ascii = "xyz"; }), 3, "xyz", 2,
        0x656E5553, 2, 3},
-      {"Unicode count past the end", with([](DescSpec& s) { s.unicodeCount = 60; }), 3, "ab", 0,
+      {"Unicode count past the end", with([](DescLayout& s) { s.unicodeCount = 60; }), 3, "ab", 0,
        0x656E5553, 0, 0},
       {"Unicode count doubling past 2^32",
-       with([](DescSpec& s) { s.unicodeCount = 0x80000000; }), 3, "ab", 0, 0x656E5553, 0, 0},
+       with([](DescLayout& s) { s.unicodeCount = 0x80000000; }), 3, "ab", 0, 0x656E5553, 0, 0},
       {"ScriptCode count above 67 in a padded block",
-       with([](DescSpec& s) { s.scriptCount = 70; }), 3, "ab", 2, 0x656E5553, 2, 0},
-      {"ScriptCode text cut short", with([&](DescSpec& s) { s.cut = long(fullSize - 66); }), 3,
+       with([](DescLayout& s) { s.scriptCount = 70; }), 3, "ab", 2, 0x656E5553, 2, 0},
+      {"ScriptCode text cut short", with([&](DescLayout& s) { s.cut = long(fullSize - 66); }), 3,
        "ab", 2, 0x656E5553, 2, 0},
-      {"no ScriptCode part", with([&](DescSpec& s) { s.cut = long(fullSize - 70); }), 3, "ab", 2,
+      {"no ScriptCode part", with([&](DescLayout& s) { s.cut = long(fullSize - 70); }), 3, "ab", 2,
        0x656E5553, 0, 0},
-      {"ends inside the Unicode count", with([](DescSpec& s) { s.cut = 20; }), 3, "ab", 0,
+      {"ends inside the Unicode count", with([](DescLayout& s) { s.cut = 20; }), 3, "ab", 0,
        0x656E5553, 0, 0},
-      {"ends inside the ASCII count", with([](DescSpec& s) { s.cut = 10; }), 0, "", 0, 0, 0, 0},
+      {"ends inside the ASCII count", with([](DescLayout& s) { s.cut = 10; }), 0, "", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes block = descBlock(c.spec);
+    Bytes block = descBlock(c.layout);
     if (std::string(c.name).find("padded") != std::string::npos) block.resize(block.size() + 8);
     std::unique_ptr<csICCTag> tag(
         tagFactory(makeSig("dmdd"), uint32_t(block.size()), block.data()));
@@ -276,7 +276,7 @@ TEST_F(TextTags, DescAccessorsStayInsideFactoryBlocks) {
     const uint8_t* units = desc->unicodeText();
     ASSERT_NE(units, nullptr);
     for (uint32_t i = 0; i < desc->unicodeCount(); ++i)
-      EXPECT_EQ(readU16(units + 2 * i), c.spec.unicode[i]);
+      EXPECT_EQ(readU16(units + 2 * i), c.layout.unicode[i]);
     EXPECT_EQ(desc->scriptCodeCode(), c.scriptCode);
     EXPECT_EQ(desc->scriptCodeCount(), c.scriptCount);
     ASSERT_NE(desc->scriptCodeText(), nullptr);
@@ -287,7 +287,7 @@ TEST_F(TextTags, DescAccessorsStayInsideFactoryBlocks) {
 }
 
 TEST_F(TextTags, DescCopiesAreIndependent) {
-  DescSpec s;
+  DescLayout s;
   s.ascii = "abc";  // no terminator: served from a copy
   Bytes block = descBlock(s);
   csICCdescTag original(makeSig("desc"), uint32_t(block.size()), block.data());
