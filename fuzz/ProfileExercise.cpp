@@ -1,0 +1,105 @@
+#include "ProfileExercise.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "TagExercise.h"
+#include "csICCCodec.h"
+#include "csICCProfile.h"
+
+#if __has_include("csICCProfileConverter.h")
+#include "csICCProfileConverter.h"
+#define EXERCISE_HAS_CONVERTER 1
+#endif
+
+namespace exercise {
+
+namespace {
+
+volatile uint32_t sink;
+
+void exerciseHeader(const csICCProfileHeader& h) {
+  int major = 0, minor = 0, bugfix = 0;
+  h.version(&major, &minor, &bugfix);
+  uint16_t date[6];
+  h.dateTime(&date[0], &date[1], &date[2], &date[3], &date[4], &date[5]);
+  float x, y, z;
+  h.illuminant(&x, &y, &z);
+  int32_t rx, ry, rz;
+  h.illuminantRaw(&rx, &ry, &rz);
+  sink += h.size() + h.cmmType() + uint32_t(major + minor + bugfix) + h.deviceClass() +
+          h.colorSpace() + h.pcs() + date[0] + h.magic() + h.platform() + h.flags() +
+          h.manufacturer() + h.model() + uint32_t(h.attributes()) + h.renderingIntent() +
+          uint32_t(rx ^ ry ^ rz) + h.creator();
+  touch(h.profileId(), 16);
+  touch(h.colorSpaceName(), 5);
+  touch(h.pcsName(), 5);
+  for (int level = 0; level <= 3; ++level) sink += h.isValid(level);
+}
+
+#ifdef EXERCISE_HAS_CONVERTER
+// Edge values per channel: every pixel holds one of them in every channel,
+// then the same values shifted by one channel, so that channels differ.
+const uint16_t kEdges[] = {0, 1, 32768, 65534, 65535};
+constexpr unsigned kEdgeCount = sizeof kEdges / sizeof kEdges[0];
+constexpr unsigned kPixels = 2 * kEdgeCount;
+
+void convertEdges(csICCProfileConverter& conv) {
+  const int nIn = conv.numInputChannels();
+  const int nOut = conv.numOutputChannels();
+  if (nIn <= 0 || nOut <= 0 || nIn > 16 || nOut > 16) return;
+  std::vector<uint16_t> in16(size_t(kPixels) * nIn), out16(size_t(kPixels) * nOut, 0);
+  std::vector<double> inD(in16.size()), outD(out16.size(), 0.0);
+  for (unsigned p = 0; p < kPixels; ++p)
+    for (int c = 0; c < nIn; ++c) {
+      const uint16_t v = p < kEdgeCount ? kEdges[p] : kEdges[(p + unsigned(c)) % kEdgeCount];
+      in16[p * nIn + c] = v;
+      inD[p * nIn + c] = v;
+    }
+  conv.convert(in16.data(), out16.data(), kPixels, 0, 0);
+  conv.convert(inD.data(), outD.data(), kPixels, 0, 0);
+  touch(out16.data(), out16.size() * sizeof(uint16_t));
+  touch(outD.data(), outD.size() * sizeof(double));
+}
+#endif
+
+}  // namespace
+
+void exerciseProfile(csICCProfile& profile) {
+  exerciseHeader(profile.header());
+  sink += profile.isValid() + uint32_t(profile.numColorChannels() + profile.numPcsChannels());
+
+  csICCTagTable& table = profile.tagTable();
+  const int n = table.numberOfTags();
+  for (int i = 0; i < n; ++i) {
+    csICCTag* tag = table.tagAt(i);
+    if (!tag) continue;
+    sink += uint32_t(table.tagIndex(tag->signature())) + table.hasTag(tag->signature());
+    exerciseTag(*tag);
+  }
+  if (n >= 2) sink += table.sameData(0, n - 1);
+
+#ifdef EXERCISE_HAS_CONVERTER
+  for (int dir = 0; dir <= 1; ++dir)
+    for (int ri = 0; ri <= 2; ++ri)
+      for (int wmode = 0; wmode <= 2; ++wmode) {
+        csICCProfileConverter conv(&profile, dir, ri, wmode);
+        if (conv.prepare() == 0) convertEdges(conv);
+        touch(conv.describe(), 1);
+      }
+#endif
+
+  uint8_t* block = nullptr;
+  uint32_t size = 0;
+  if (profile.writeToMemory(&block, &size) == 0 && block) touch(block, size);
+  std::free(block);
+}
+
+int exerciseProfileBytes(const uint8_t* data, size_t size) {
+  csICCProfile profile;
+  const int result = profile.setProfile(data, size);
+  if (result == 0) exerciseProfile(profile);
+  return result;
+}
+
+}  // namespace exercise

@@ -1,0 +1,26 @@
+#ifndef GAMUTRY_FUZZ_PROFILEEXERCISE_H
+#define GAMUTRY_FUZZ_PROFILEEXERCISE_H
+
+// Drives a whole profile load over arbitrary bytes: the length-aware memory
+// load, every header accessor, every tag through its class, a write-back, and
+// for each direction (A2B, B2A), intent 0..2 and white mode 0..2 a prepared
+// converter on edge pixels in 16-bit and double form. Plain C++, shared by the
+// fuzz targets and the regression tests; needs the profile class.
+
+#include <cstddef>
+#include <cstdint>
+
+class csICCProfile;
+
+namespace exercise {
+
+// Loads `size` bytes at `data` as a profile and, when that succeeds, runs the
+// profile through everything above. Returns the load's result (0 or -1).
+int exerciseProfileBytes(const uint8_t* data, size_t size);
+
+// Everything after the load, on a loaded profile.
+void exerciseProfile(csICCProfile& profile);
+
+}  // namespace exercise
+
+#endif

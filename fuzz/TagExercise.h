@@ -1,0 +1,35 @@
+#ifndef GAMUTRY_FUZZ_TAGEXERCISE_H
+#define GAMUTRY_FUZZ_TAGEXERCISE_H
+
+// Drives the engine's tag classes over arbitrary bytes: construction through
+// the factory and through each class directly, then every read accessor, with
+// every byte an accessor hands out read back, so that AddressSanitizer sees
+// any pointer or count that reaches past a block.
+//
+// Plain C++ without libFuzzer: the fuzz targets and the regression tests of
+// tests/regress share it. Classes that are not in the engine yet are skipped
+// at compile time (their headers are looked for with __has_include).
+
+#include <cstddef>
+#include <cstdint>
+
+class csICCTag;
+
+namespace exercise {
+
+// Calls every read accessor of `tag` that its class offers, plus copy
+// construction, assignment and the class's evaluation entry points on edge
+// values. Works on a copy wherever an operation could change the tag.
+void exerciseTag(csICCTag& tag);
+
+// Builds a tag from `size` bytes at `data` through the factory and through
+// the constructors of every tag class, and exercises each.
+void exerciseTagBytes(const uint8_t* data, size_t size);
+
+// Folds `size` bytes into a sink the compiler cannot drop, so each of them is
+// really read.
+void touch(const void* p, size_t size);
+
+}  // namespace exercise
+
+#endif

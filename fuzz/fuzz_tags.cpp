@@ -1,0 +1,14 @@
+// libFuzzer target: one tag data block, through the factory and every tag
+// class.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "TagExercise.h"
+#include "csICCLog.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  exercise::exerciseTagBytes(data, size);
+  clearLog();
+  return 0;
+}
