@@ -100,7 +100,7 @@ int csICCProfile::setProfile(const uint8_t* data, size_t length) {
   }
   // Offsets and sizes in a profile are 32-bit. The length wins over the size
   // field, as a file's length does; the warning comes before the acsp check,
-  // as in the file load of Part 1.5.
+  // as in the file load.
   const uint32_t actual = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
   const uint32_t sizeField = readU32(data);
   if (sizeField != actual)

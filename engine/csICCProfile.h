@@ -1,8 +1,8 @@
 #ifndef CSICCPROFILE_H
 #define CSICCPROFILE_H
 
-// One ICC profile in memory: its 128 header bytes (Part 1.3), its tag table
-// (Part 1.4) and the channel counts of its data colour space and PCS (Part 1.8,
+// One ICC profile in memory: its 128 header bytes, its tag table
+// and the channel counts of its data colour space and PCS (from csICCSpace,
 // 0 for a signature not in the colour-space table, and 0 before a load).
 //
 // A profile is created empty, loaded once with setProfile, used and deleted.

@@ -290,7 +290,7 @@ int csICCTagTable::assembleBody(uint8_t** block, uint32_t* size) {
   const uint64_t dirBytes = 4ull + uint64_t(ENTRY_SIZE) * n;
 
   // Blocks are compared and copied in file form: tags that hold a decoded
-  // byte order turn it back first (lut16, Part 1.11).
+  // byte order turn it back first (lut16).
   for (uint32_t i = 0; i < n; ++i) slots_[i]->prepareForWrite();
 
   uint8_t* directory = new (std::nothrow) uint8_t[dirBytes];

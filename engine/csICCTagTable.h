@@ -14,7 +14,7 @@
 // findTag are borrowed and stay valid until that slot is replaced or removed.
 // Look-ups compare the raw signature word and the first match wins.
 //
-// Every failure records one log entry (Part 1.1) and returns -1 (or null).
+// Every failure records one log entry and returns -1 (or null).
 
 #include <cstddef>
 #include <cstdint>

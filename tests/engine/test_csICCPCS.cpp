@@ -26,7 +26,7 @@ TEST(PCS, XyzToLabOfWhiteAndBlack) {
   EXPECT_NEAR(lab[0], 100.0, 1e-12);
   EXPECT_NEAR(lab[1], 0.0, 1e-12);
   EXPECT_NEAR(lab[2], 0.0, 1e-12);
-  // The decimal numbers of the spec are within a few millionths of the white.
+  // The rounded decimal whites are within a few millionths of the white.
   double decimal[3] = {96.42029, 100.0, 82.49054};
   xyzToLab(decimal, lab, 1);
   EXPECT_NEAR(lab[0], 100.0, 1e-9);

@@ -19,7 +19,7 @@ struct Row {
   int channels;
 };
 
-// The 43 rows of Part 1.8, in order.
+// The 43 known colour spaces, in table order.
 const Row kRows[] = {
     {"GRAY", 1},  {"XYZ ", 3},  {"Lab ", 3},  {"Luv ", 3},  {"YCbr", 3},  {"Yxy ", 3},
     {"RGB ", 3},  {"HSV ", 3},  {"HLS ", 3},  {"CMY ", 3},  {"CMYK", 4},  {"1CLR", 1},

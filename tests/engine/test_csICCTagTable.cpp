@@ -591,7 +591,7 @@ TEST_F(TagTable, RealProfilesAgreeWithLittleCms) {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The tag base and the factory (Part 1.4)
+// The tag base and the factory
 
 class Tag : public ::testing::Test {
  protected:
