@@ -24,6 +24,16 @@ inline uint32_t locate(uint32_t v, uint32_t gm1, uint32_t* f) {
   return cell;
 }
 
+// Orders two (fraction, stride) pairs larger fraction first, without a
+// branch: random pixels make the order unpredictable. Equal fractions may end
+// up either way; the weight between them is 0, so the result is the same.
+inline void orderPair(uint32_t& fa, uint32_t& sa, uint32_t& fb, uint32_t& sb) {
+  const bool swap = fb > fa;
+  const uint32_t f0 = swap ? fb : fa, f1 = swap ? fa : fb;
+  const uint32_t s0 = swap ? sb : sa, s1 = swap ? sa : sb;
+  fa = f0, fb = f1, sa = s0, sb = s1;
+}
+
 }  // namespace
 
 csICCmft2Interpolator::csICCmft2Interpolator(csICCmftTag* tag)
@@ -76,7 +86,7 @@ void csICCmft2Interpolator::interpolateGrid(const uint16_t* in, uint16_t* out, s
   kernelN(in, out, count, inStride, outStride);
 }
 
-// Tetrahedral: one of six tetrahedra by the order of the three fractions.
+// Tetrahedral: one of six tetrahedra, picked by ordering the three fractions.
 template <unsigned NOUT>
 void csICCmft2Interpolator::kernel3(const uint16_t* in, uint16_t* out, size_t count,
                                     size_t inStride, size_t outStride) const {
@@ -88,24 +98,10 @@ void csICCmft2Interpolator::kernel3(const uint16_t* in, uint16_t* out, size_t co
     uint32_t fx, fy, fz;
     const uint8_t* c0 = grid + locate(in[0], g0, &fx) * s0 + locate(in[1], g1, &fy) * s1 +
                         locate(in[2], g2, &fz) * s2;
-    uint32_t sa, sb, sc, fa, fb, fc;
-    if (fx >= fy) {
-      if (fy >= fz) {
-        sa = s0, fa = fx, sb = s1, fb = fy, sc = s2, fc = fz;
-      } else if (fx >= fz) {
-        sa = s0, fa = fx, sb = s2, fb = fz, sc = s1, fc = fy;
-      } else {
-        sa = s2, fa = fz, sb = s0, fb = fx, sc = s1, fc = fy;
-      }
-    } else {
-      if (fx >= fz) {
-        sa = s1, fa = fy, sb = s0, fb = fx, sc = s2, fc = fz;
-      } else if (fy >= fz) {
-        sa = s1, fa = fy, sb = s2, fb = fz, sc = s0, fc = fx;
-      } else {
-        sa = s2, fa = fz, sb = s1, fb = fy, sc = s0, fc = fx;
-      }
-    }
+    uint32_t fa = fx, fb = fy, fc = fz, sa = s0, sb = s1, sc = s2;
+    orderPair(fa, sa, fb, sb);
+    orderPair(fb, sb, fc, sc);
+    orderPair(fa, sa, fb, sb);
     const uint8_t* c1 = c0 + sa;
     const uint8_t* c2 = c1 + sb;
     const uint8_t* c3 = c2 + sc;
@@ -128,10 +124,15 @@ void csICCmft2Interpolator::kernel4(const uint16_t* in, uint16_t* out, size_t co
     uint32_t f[4], s[4];
     const uint8_t* c0 = grid;
     for (unsigned d = 0; d < 4; ++d) {
-      uint32_t fd;
-      c0 += locate(in[d], gm1_[d], &fd) * stride_[d];
-      insertByFraction(f, s, d, fd, stride_[d]);
+      c0 += locate(in[d], gm1_[d], &f[d]) * stride_[d];
+      s[d] = stride_[d];
     }
+    // Sorting network for four.
+    orderPair(f[0], s[0], f[1], s[1]);
+    orderPair(f[2], s[2], f[3], s[3]);
+    orderPair(f[0], s[0], f[2], s[2]);
+    orderPair(f[1], s[1], f[3], s[3]);
+    orderPair(f[1], s[1], f[2], s[2]);
     const uint8_t* c1 = c0 + s[0];
     const uint8_t* c2 = c1 + s[1];
     const uint8_t* c3 = c2 + s[2];

@@ -95,6 +95,7 @@ csICCmftInterpolator::csICCmftInterpolator(csICCmftTag* tag)
     inputTable_[i] = outputTable_[i] = nullptr;
     stride_[i] = 0;
     expandedInput_[i] = expandedOutput_[i] = nullptr;
+    identityInput_[i] = identityOutput_[i] = false;
   }
   for (unsigned i = 0; i < 9; ++i) {
     matrixRaw_[i] = (i % 4 == 0) ? 65536 : 0;
@@ -273,6 +274,9 @@ const uint16_t* csICCmftInterpolator::expanded(bool output, unsigned ch) {
       expandTable(reinterpret_cast<const uint16_t*>(src), len, table);
       break;
   }
+  uint32_t v = 0;
+  while (v < 65536 && table[v] == v) ++v;
+  (output ? identityOutput_ : identityInput_)[ch] = v == 65536;
   *slot = table;
   return table;
 }
@@ -299,7 +303,10 @@ void csICCmftInterpolator::curveChannel16(bool output, unsigned ch, const uint16
                                           size_t srcStride, uint16_t* dst, size_t dstStride,
                                           size_t count) {
   const uint16_t* table = expanded(output, ch);
-  if (table) {
+  if (table && (output ? identityOutput_ : identityInput_)[ch]) {
+    if (src != dst || srcStride != dstStride)
+      for (size_t p = 0; p < count; ++p, src += srcStride, dst += dstStride) *dst = *src;
+  } else if (table) {
     for (size_t p = 0; p < count; ++p, src += srcStride, dst += dstStride) *dst = table[*src];
   } else {
     for (size_t p = 0; p < count; ++p, src += srcStride, dst += dstStride)

@@ -180,6 +180,10 @@ class csICCmftInterpolator {
 
   uint16_t* expandedInput_[MAX_CHANNELS];
   uint16_t* expandedOutput_[MAX_CHANNELS];
+  // Whether an expanded table maps every value to itself (the step is then a
+  // copy, or nothing when it runs in place).
+  bool identityInput_[MAX_CHANNELS];
+  bool identityOutput_[MAX_CHANNELS];
   bool expandFailed_;
 
  private:
