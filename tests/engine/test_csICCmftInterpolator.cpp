@@ -350,6 +350,14 @@ TEST(LutInterpolator, CurveStepsExpandOnceAndMatchTheTables) {
   uint16_t* plane[1] = {all.data()};
   i8.inputCurves(plane, plane, 65536);
   EXPECT_EQ(all, expect);
+
+  // Identity tables copy when the step runs out of place, gaps untouched.
+  Lut flat(true, 2, 1, 2, 256, 2);
+  csICCmftInterpolator& id = flat.ready();
+  const uint16_t src[6] = {0, 1, 9, 65535, 32768, 9};
+  uint16_t dst[6] = {5, 5, 5, 5, 5, 5};
+  id.inputCurves(src, dst, 2, 3, 3);
+  EXPECT_EQ(std::vector<uint16_t>(dst, dst + 6), (std::vector<uint16_t>{0, 1, 5, 65535, 32768, 5}));
 }
 
 TEST(LutInterpolator, ConvertBuildsEachCurveTableOnce) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,62 @@ TEST(LutTag, ExactSizeAndLargerBlocksAreAccepted) {
     EXPECT_TRUE(tag.isValid());
     EXPECT_EQ(logCount(), 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Random headers over random blocks, some exactly the size the header asks
+// for, some cut short: every tag either refuses or evaluates inside its block
+// (run under the sanitizers to see the difference).
+TEST(LutTag, RandomHeadersNeverReadOutsideTheBlock) {
+  std::mt19937 rng(2024);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  unsigned accepted = 0, refused = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const bool sixteen = trial % 2 == 1;
+    const unsigned nIn = unsigned(pick(0, 6)), nOut = unsigned(pick(0, 5));
+    const unsigned gridByte = unsigned(pick(0, 7));
+    const unsigned n = unsigned(pick(0, 5)), m = unsigned(pick(0, 5));
+    const unsigned g = gridByte < 2 ? gridByte + 256 : gridByte;
+    const uint64_t gridBytes = uint64_t(nOut) * lutfixture::gridCount(nIn, g) * (sixteen ? 2 : 1);
+    if (gridBytes > (1u << 20)) continue;
+    const uint64_t exact = (sixteen ? 52 + 2 * (n * nIn + m * nOut) : 48 + 256 * (nIn + nOut)) + gridBytes;
+    const uint64_t size = pick(0, 3) == 0 ? uint64_t(pick(0, int(exact))) : exact;
+    std::vector<uint8_t> b(size_t(std::max<uint64_t>(size, 4)));
+    for (auto& x : b) x = uint8_t(pick(0, 255));
+    writeSig(b.data(), makeSig(sixteen ? "mft2" : "mft1"));
+    if (b.size() >= 52) {
+      b[8] = uint8_t(nIn), b[9] = uint8_t(nOut), b[10] = uint8_t(gridByte);
+      if (sixteen) writeU16(b.data() + 48, int(n)), writeU16(b.data() + 50, int(m));
+    }
+    clearLog();
+    std::unique_ptr<csICCTag> tag(tagFactory(A2B0, uint32_t(b.size()), b.data()));
+    auto* lut = dynamic_cast<csICCmftTag*>(tag.get());
+    ASSERT_NE(lut, nullptr);
+    std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(lut));
+    EXPECT_EQ(interp != nullptr, lut->isValid());
+    if (!interp) {
+      ++refused;
+      continue;
+    }
+    ++accepted;
+    std::vector<uint16_t> in(16 * 8), out(16 * 8);
+    std::vector<double> din(16 * 8), dout(16 * 8);
+    for (size_t i = 0; i < in.size(); ++i) din[i] = in[i] = uint16_t(pick(0, 65535));
+    din[0] = -1e9;  // far outside: extrapolates, stays inside the grid
+    EXPECT_EQ(interp->convert(in.data(), out.data(), 8), 0);
+    EXPECT_EQ(interp->convert(din.data(), dout.data(), 8), 0);
+    if (auto* t2 = dynamic_cast<csICCmft2Tag*>(lut)) {
+      t2->prepareForWrite();
+      EXPECT_EQ(std::memcmp(t2->data() + 52, b.data() + 52, b.size() - 52), 0);
+    }
+  }
+  std::printf("[ measured ] random lut headers: %u accepted, %u refused\n", accepted, refused);
+  EXPECT_GT(accepted, 50u);
+  EXPECT_GT(refused, 50u);
+  clearLog();
 }
 
 }  // namespace
