@@ -114,8 +114,9 @@ TEST(LutInterpolator, LinearGridsAreReproducedInOneToEightDimensions) {
         }
       }
       // Identity curves expand exactly; what is left is the rounding of the
-      // result and the 16.16 grid position (below one code value).
-      EXPECT_LE(worst16, 1.5);
+      // result (lut8: rounded once from the double step) and, for lut16, the
+      // 16.16 grid position and the two-step rounding of the kernels.
+      EXPECT_LE(worst16, sixteen ? 1.0 : 0.5);
       EXPECT_LT(worstD, 1e-6);
     }
   }
@@ -125,7 +126,7 @@ TEST(LutInterpolator, SixteenBitGridStepAgreesWithTheDoubleStep) {
   std::mt19937 rng(777);
   std::uniform_int_distribution<int> any(0, 65535);
   for (bool sixteen : {false, true}) {
-    double worstAll = 0;
+    double worstAll = 0, roundedAll = 0;
     for (unsigned nIn = 1; nIn <= 8; ++nIn) {
       const unsigned nOut = nIn % 2 ? 4 : 3;
       Lut lut(sixteen, nIn, nOut, gridFor(nIn));
@@ -144,10 +145,13 @@ TEST(LutInterpolator, SixteenBitGridStepAgreesWithTheDoubleStep) {
       double rounded = 0;
       for (size_t i = 0; i < out16.size(); ++i)
         rounded = std::max(rounded, std::fabs(out16[i] - std::floor(outD[i] + 0.5)));
-      EXPECT_LE(rounded, 1.0) << nIn << " inputs";
+      // lut8 rounds the double step itself; lut16 stays within one code.
+      EXPECT_LE(rounded, sixteen ? 1.0 : 0.0) << nIn << " inputs";
+      roundedAll = std::max(roundedAll, rounded);
     }
-    std::printf("[ measured ] %s: largest |16-bit - double| of the grid step over random tables "
-                "and inputs: %.4f\n", sixteen ? "lut16" : "lut8", worstAll);
+    std::printf("[ measured ] %s, 1-8 inputs, random tables and inputs: grid step |16-bit - double| "
+                "<= %.4f, |16-bit - rounded double| <= %.0f\n",
+                sixteen ? "lut16" : "lut8", worstAll, roundedAll);
   }
 }
 
