@@ -7,9 +7,8 @@
 #include "csICCCodec.h"
 #include "csICCProfile.h"
 
-#if __has_include("csICCProfileConverter.h")
+#ifdef EXERCISE_HAS_CONVERTER
 #include "csICCProfileConverter.h"
-#define EXERCISE_HAS_CONVERTER 1
 #endif
 
 namespace exercise {

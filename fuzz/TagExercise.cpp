@@ -10,22 +10,19 @@
 #include "csICCdescTag.h"
 #include "csICCtextTag.h"
 
-#if __has_include("csICCmftTag.h") && __has_include("csICCmftInterpolator.h")
+// EXERCISE_HAS_* name the engine classes that exist (fuzz/EngineParts.cmake).
+#ifdef EXERCISE_HAS_LUT
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftInterpolator.h"
-#define EXERCISE_HAS_LUT 1
 #endif
-#if __has_include("csICCparaTag.h")
+#ifdef EXERCISE_HAS_PARA
 #include "csICCparaTag.h"
-#define EXERCISE_HAS_PARA 1
 #endif
-#if __has_include("csICCmlucTag.h") && __has_include("csICCpseqTag.h") && \
-    __has_include("csICCpsidTag.h")
+#ifdef EXERCISE_HAS_SEQUENCE
 #include "csICCmlucTag.h"
 #include "csICCpseqTag.h"
 #include "csICCpsidTag.h"
-#define EXERCISE_HAS_SEQUENCE 1
 #endif
 
 namespace exercise {
@@ -169,14 +166,15 @@ void exerciseLut(csICCmftTag& tag) {
           in16[p * nIn + c] = kEdges16[(p + c) % kPixels];
           inD[p * nIn + c] = kEdges16[(p + c) % kPixels];
         }
-      std::vector<uint16_t> keep16(in16);
-      std::vector<double> keepD(inD);
+      std::vector<uint16_t> inverted(in16.size());
       interp->convert(in16.data(), out16.data(), kPixels);
       interp->convert(inD.data(), outD.data(), kPixels);
       touch(out16.data(), out16.size() * 2);
       touch(outD.data(), outD.size() * 8);
-      interp->outputCurves(keep16.data(), keep16.data(), 1, nOut <= nIn ? nIn : 0, 0);
-      interp->invertInputCurves(in16.data(), keep16.data(), kPixels);
+      // The output step alone, in place, as the ink-limit computation uses it.
+      interp->outputCurves(out16.data(), out16.data(), kPixels);
+      interp->invertInputCurves(in16.data(), inverted.data(), kPixels);
+      touch(inverted.data(), inverted.size() * 2);
       // Planar forms.
       std::vector<uint16_t*> pin(nIn), pout(nOut);
       std::vector<double*> pinD(nIn), poutD(nOut);
@@ -300,11 +298,12 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
   }
 
   // The bytes as they are, through every class that does not rebuild large
-  // tables on construction.
+  // tables on construction, except the one the factory already chose.
   std::vector<uint8_t> bytes(data, data + size);
-  direct<csICCXYZTag>(bytes, makeSig("wtpt"));
-  direct<csICCdescTag>(bytes, makeSig("desc"));
-  direct<csICCtextTag>(bytes, makeSig("cprt"));
+  const icSig type = size >= 4 ? readSig(data) : 0;
+  if (type != makeSig("XYZ ")) direct<csICCXYZTag>(bytes, makeSig("wtpt"));
+  if (type != makeSig("desc")) direct<csICCdescTag>(bytes, makeSig("desc"));
+  if (type != makeSig("text")) direct<csICCtextTag>(bytes, makeSig("cprt"));
   // The checking constructors read a length of 0 as "unknown, the caller
   // vouches for the block": only a real length is handed to them here.
   if (size > 0) {
@@ -312,13 +311,13 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
     exerciseTag(checked);
   }
 #ifdef EXERCISE_HAS_LUT
-  direct<csICCmft1Tag>(bytes, signature);
-  direct<csICCmft2Tag>(bytes, signature);
+  if (type != makeSig("mft1")) direct<csICCmft1Tag>(bytes, signature);
+  if (type != makeSig("mft2")) direct<csICCmft2Tag>(bytes, signature);
 #endif
 #ifdef EXERCISE_HAS_SEQUENCE
-  direct<csICCmlucTag>(bytes, makeSig("dmdd"));
-  direct<csICCpseqTag>(bytes, makeSig("pseq"));
-  direct<csICCpsidTag>(bytes, makeSig("psid"));
+  if (type != makeSig("mluc")) direct<csICCmlucTag>(bytes, makeSig("dmdd"));
+  if (type != makeSig("pseq")) direct<csICCpseqTag>(bytes, makeSig("pseq"));
+  if (type != makeSig("psid")) direct<csICCpsidTag>(bytes, makeSig("psid"));
   if (size > 0) {
     csICCmlucTag checked(data, length);
     exerciseTag(checked);

@@ -39,3 +39,42 @@ gamutry_build() {
   cmake -S "$GAMUTRY_ROOT" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# gamutry_fuzz SECONDS
+# Builds the libFuzzer targets with clang in build-fuzz/, makes the seed corpus
+# (packaged profiles and the generator's samples) and the regression corpus,
+# replays both through every target, then fuzzes each target for its share of
+# SECONDS. Needs build/ (the regression corpus writer). Fails on any finding;
+# the input that caused it is left in build-fuzz/artifacts/.
+gamutry_fuzz() {
+  local seconds="$1"
+  local dir=build-fuzz
+  CC=clang CXX=clang++ cmake -S "$GAMUTRY_ROOT" -B "$dir" -DGAMUTRY_BUILD_FUZZ=ON \
+    -DGAMUTRY_BUILD_GUI=OFF -DGAMUTRY_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)" --target fuzz_all
+  local corpus="$dir/corpus"
+  rm -rf "$corpus" "$dir/artifacts"
+  mkdir -p "$dir/artifacts"
+  local seeds=(/usr/share/color/icc)
+  [ -d build/samples ] && seeds+=(build/samples)
+  "$dir/fuzz/make_seed_corpus" "$corpus/seed" "${seeds[@]}"
+  build/tests/regress/make_regress_corpus "$corpus/regress"
+
+  local targets=()
+  mapfile -t targets < <(grep -v '^$' "$dir/fuzz_targets.txt")
+  local share=$(( seconds / ${#targets[@]} ))
+  local opts=(-dict=fuzz/icc.dict -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
+              -artifact_prefix="$dir/artifacts/")
+  local t kind
+  for t in "${targets[@]}"; do
+    # fuzz_tags reads tag blocks, the others whole profiles.
+    kind=profile
+    [ "$t" = fuzz_tags ] && kind=tags
+    echo "== $t: replaying the corpora"
+    "$dir/fuzz/$t" "${opts[@]}" -runs=0 "$corpus/regress/$kind" "$corpus/seed/$kind" || return 1
+    echo "== $t: fuzzing for ${share}s"
+    mkdir -p "$corpus/new-$t"
+    "$dir/fuzz/$t" "${opts[@]}" -max_total_time="$share" \
+      "$corpus/new-$t" "$corpus/regress/$kind" "$corpus/seed/$kind" || return 1
+  done
+}

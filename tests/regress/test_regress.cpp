@@ -15,26 +15,10 @@
 #include "TagExercise.h"
 #include "csICCLog.h"
 
-#if __has_include("csICCProfile.h")
+// EXERCISE_HAS_* name the engine classes that exist (fuzz/EngineParts.cmake).
+#ifdef EXERCISE_HAS_PROFILE
 #include "ProfileExercise.h"
 #include "csICCProfile.h"
-#define REGRESS_HAS_PROFILE 1
-#endif
-
-#if __has_include("csICCmftTag.h")
-constexpr bool kHasLut = true;
-#else
-constexpr bool kHasLut = false;
-#endif
-#if __has_include("csICCparaTag.h")
-constexpr bool kHasPara = true;
-#else
-constexpr bool kHasPara = false;
-#endif
-#if __has_include("csICCpseqTag.h")
-constexpr bool kHasSequence = true;
-#else
-constexpr bool kHasSequence = false;
 #endif
 
 namespace {
@@ -43,12 +27,18 @@ using regress::Bytes;
 using regress::Case;
 using regress::Expectation;
 
-#ifdef REGRESS_HAS_PROFILE
+#ifdef EXERCISE_HAS_PROFILE
 bool classPresent(const std::string& needs) {
   if (needs.empty()) return true;
-  if (needs == "lut") return kHasLut;
-  if (needs == "para") return kHasPara;
-  if (needs == "sequence") return kHasSequence;
+#ifdef EXERCISE_HAS_LUT
+  if (needs == "lut") return true;
+#endif
+#ifdef EXERCISE_HAS_PARA
+  if (needs == "para") return true;
+#endif
+#ifdef EXERCISE_HAS_SEQUENCE
+  if (needs == "sequence") return true;
+#endif
   return false;
 }
 
@@ -87,7 +77,7 @@ void exerciseBlocks(const Bytes& profile) {
   }
 }
 
-#ifdef REGRESS_HAS_PROFILE
+#ifdef EXERCISE_HAS_PROFILE
 // A FILE holding the bytes, rewound; the caller closes it.
 FILE* fileWith(const Bytes& bytes) {
   FILE* f = std::tmpfile();
@@ -125,7 +115,7 @@ class MalformedProfile : public testing::TestWithParam<Case> {};
 
 TEST_P(MalformedProfile, TagBlocksSurviveEveryClass) { exerciseBlocks(GetParam().bytes); }
 
-#ifdef REGRESS_HAS_PROFILE
+#ifdef EXERCISE_HAS_PROFILE
 TEST_P(MalformedProfile, LoadsOrIsRefusedAsExpected) {
   checkProfile(GetParam().bytes, GetParam().expect);
 }
@@ -158,7 +148,7 @@ TEST_P(Finding, ReplaysAsExpected) {
     return;
   }
   exerciseBlocks(bytes);
-#ifdef REGRESS_HAS_PROFILE
+#ifdef EXERCISE_HAS_PROFILE
   checkProfile(bytes, f.expect);
 #endif
 }
@@ -173,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, Finding,
                            return name;
                          });
 
-#ifdef REGRESS_HAS_PROFILE
+#ifdef EXERCISE_HAS_PROFILE
 // A file far larger than any profile is refused from its length alone: the
 // file is sparse, so nothing of its 300 MiB is ever written.
 TEST(OversizedProfile, RefusedBeforeItIsRead) {
