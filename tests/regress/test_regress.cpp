@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -20,6 +21,12 @@
 #include "ProfileExercise.h"
 #include "csICCProfile.h"
 #endif
+
+namespace regress {
+// Test names and failure messages show a case by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Finding& f, std::ostream* os) { *os << f.file; }
+}  // namespace regress
 
 namespace {
 
@@ -176,7 +183,10 @@ TEST(OversizedProfile, RefusedBeforeItIsRead) {
   clearLog();
   csICCProfile profile;
   EXPECT_EQ(profile.setProfile(f), -1);
+  // Refused for its length (named in the reason), not for a failed read.
   EXPECT_EQ(firstErrorTitle(), "reading profile failed") << logAsText();
+  EXPECT_NE(logAsText().find(std::to_string(regress::kHugeFileSize)), std::string::npos)
+      << logAsText();
   EXPECT_EQ(profile.tagTable().numberOfTags(), 0);
   std::fclose(f);
   clearLog();
