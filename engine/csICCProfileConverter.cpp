@@ -137,7 +137,7 @@ int csICCProfileConverter::prepare() {
     if (!wtpt) {
       logWarning("media white point missing",
                  "non-relative conversion requested but no wtpt tag found");
-    } else if (wtpt->getXYZ(&x, &y, &z, 0) == 0) {
+    } else if (wtpt->getXYZ(x, y, z, 0) == 0) {
       if (wmode_ == ABSOLUTE_Y100 && y != 0.0f) {
         whiteX_ = double(x) * 100.0 / y;
         whiteZ_ = double(z) * 100.0 / y;
@@ -243,7 +243,7 @@ int csICCProfileConverter::prepareMatrixTRC(icSig lastTried) {
   }
   for (int k = 0; k < 3; ++k) {
     float x, y, z;
-    if (cols[k]->getXYZ(&x, &y, &z, 0) != 0) {
+    if (cols[k]->getXYZ(x, y, z, 0) != 0) {
       logError("missing tags", "not all three of the rXYZ, gXYZ, bXYZ tags are present");
       return -1;
     }
@@ -263,7 +263,7 @@ int csICCProfileConverter::prepareMatrixTRC(icSig lastTried) {
     return -1;
   }
   if (dir_ == B2A) {
-    int rc = csMatrix3::invert(forwardMatrix_, inverseMatrix_);
+    int rc = invert(forwardMatrix_, inverseMatrix_);
     if (rc != 0) {
       logError("B2A matrix failed", "could not invert RGB-to-XYZ matrix");
       return rc;
