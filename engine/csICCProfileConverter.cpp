@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <new>
 
 #include "csICCLog.h"
 #include "csICCPCS.h"
@@ -196,9 +198,9 @@ int csICCProfileConverter::prepare() {
     return -1;
   }
   if (type == makeSig("mft1")) {
-    interpolator_ = new (std::nothrow) csICCmft1Interpolator(static_cast<csICCmft1Tag*>(lut));
+    interpolator_ = new (std::nothrow) csICCmft1Interpolator(lut);
   } else if (type == makeSig("mft2")) {
-    interpolator_ = new (std::nothrow) csICCmft2Interpolator(static_cast<csICCmft2Tag*>(lut));
+    interpolator_ = new (std::nothrow) csICCmft2Interpolator(lut);
   } else {
     logError("unsupported mft tag type", "cannot create an interpolator for an '%4s' tag",
              SigText(type).text);
@@ -206,6 +208,10 @@ int csICCProfileConverter::prepare() {
   }
   if (!interpolator_) {
     logError("out of memory", "cannot create an interpolator for the '%4s' tag", SigText(tried).text);
+    return -1;
+  }
+  if (!interpolator_->isValid()) {  // the interpolator logged why
+    releaseInterpolator();
     return -1;
   }
   table_ = lut;
