@@ -44,7 +44,8 @@ class csICCmftInterpolator {
   virtual ~csICCmftInterpolator();
 
   bool isValid() const { return valid_; }
-  const csICCmftTag* tag() const { return tag_; }
+  // The evaluated tag (borrowed from its profile).
+  csICCmftTag* tag() const { return tag_; }
   uint32_t numInputChannels() const { return nIn_; }
   uint32_t numOutputChannels() const { return nOut_; }
 
