@@ -1,5 +1,6 @@
 #include "csICCLog.h"
 #include "csICCTag.h"
+#include "csICCparaTag.h"
 
 // Tag classes, one include and one case each. A type without a class of its
 // own stays a plain csICCTag: its bytes are kept and written back unchanged.
@@ -12,6 +13,8 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
   // Blocks shorter than a type signature have no type; keep their bytes.
   const icSig type = size >= 4 ? readSig(data) : 0;
   switch (type) {
+    case makeSig("para"):
+      return new csICCparaTag(signature, size, data);
     default:
       break;
   }
