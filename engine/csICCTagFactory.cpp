@@ -1,5 +1,6 @@
 #include "csICCLog.h"
 #include "csICCTag.h"
+#include "csICCmlucTag.h"
 #include "csICCparaTag.h"
 
 // Tag classes, one include and one case each. A type without a class of its
@@ -15,6 +16,8 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
   switch (type) {
     case makeSig("para"):
       return new csICCparaTag(signature, size, data);
+    case makeSig("mluc"):
+      return new csICCmlucTag(signature, size, data);
     default:
       break;
   }

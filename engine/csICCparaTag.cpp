@@ -583,57 +583,53 @@ bool csICCparaTag::checkUsable(const char* operation) const {
   return false;
 }
 
-int csICCparaTag::evaluate(const uint16_t* in, uint16_t* out, uint32_t count, uint32_t inStride,
-                           uint32_t outStride) {
+int csICCparaTag::evaluateTable(const uint16_t* in, uint16_t* out, uint32_t count,
+                                uint32_t inStride, uint32_t outStride, bool inverseTable) {
+  const char* operation = inverseTable ? "evaluateInverse" : "evaluate";
   if (!in || !out) {
-    logFatal("null pointer", "csICCparaTag::evaluate called with null pointer");
+    logFatal("null pointer", "csICCparaTag::%s called with null pointer", operation);
     return -1;
   }
-  if (!checkUsable("evaluate") || !buildTable(&forward_, false)) return -1;
+  uint16_t** table = inverseTable ? &inverse_ : &forward_;
+  if (!checkUsable(operation) || !buildTable(table, inverseTable)) return -1;
   const size_t is = inStride ? inStride : 1, os = outStride ? outStride : 1;
-  for (size_t k = 0; k < count; ++k) out[k * os] = forward_[in[k * is]];
+  for (size_t k = 0; k < count; ++k) out[k * os] = (*table)[in[k * is]];
   return 0;
+}
+
+int csICCparaTag::evaluateDouble(const double* in, double* out, uint32_t count,
+                                 uint32_t inStride, uint32_t outStride, bool inverseFunction) {
+  const char* operation = inverseFunction ? "evaluateInverse" : "evaluate";
+  if (!in || !out) {
+    logFatal("null pointer", "csICCparaTag::%s called with null pointer", operation);
+    return -1;
+  }
+  if (!checkUsable(operation)) return -1;
+  warnedNotInjective_ = false;
+  const size_t is = inStride ? inStride : 1, os = outStride ? outStride : 1;
+  for (size_t k = 0; k < count; ++k) {
+    const double v = clamp01(static_cast<float>(in[k * is]) / kScale);
+    out[k * os] = quantise(inverseFunction ? inverse(v) : forward(v));
+  }
+  return 0;
+}
+
+int csICCparaTag::evaluate(const uint16_t* in, uint16_t* out, uint32_t count, uint32_t inStride,
+                           uint32_t outStride) {
+  return evaluateTable(in, out, count, inStride, outStride, false);
 }
 
 int csICCparaTag::evaluateInverse(const uint16_t* in, uint16_t* out, uint32_t count,
                                   uint32_t inStride, uint32_t outStride) {
-  if (!in || !out) {
-    logFatal("null pointer", "csICCparaTag::evaluateInverse called with null pointer");
-    return -1;
-  }
-  if (!checkUsable("evaluateInverse") || !buildTable(&inverse_, true)) return -1;
-  const size_t is = inStride ? inStride : 1, os = outStride ? outStride : 1;
-  for (size_t k = 0; k < count; ++k) out[k * os] = inverse_[in[k * is]];
-  return 0;
+  return evaluateTable(in, out, count, inStride, outStride, true);
 }
 
 int csICCparaTag::evaluate(const double* in, double* out, uint32_t count, uint32_t inStride,
                            uint32_t outStride) {
-  if (!in || !out) {
-    logFatal("null pointer", "csICCparaTag::evaluate called with null pointer");
-    return -1;
-  }
-  if (!checkUsable("evaluate")) return -1;
-  const size_t is = inStride ? inStride : 1, os = outStride ? outStride : 1;
-  for (size_t k = 0; k < count; ++k) {
-    const double x = clamp01(static_cast<float>(in[k * is]) / kScale);
-    out[k * os] = quantise(forward(x));
-  }
-  return 0;
+  return evaluateDouble(in, out, count, inStride, outStride, false);
 }
 
 int csICCparaTag::evaluateInverse(const double* in, double* out, uint32_t count,
                                   uint32_t inStride, uint32_t outStride) {
-  if (!in || !out) {
-    logFatal("null pointer", "csICCparaTag::evaluateInverse called with null pointer");
-    return -1;
-  }
-  if (!checkUsable("evaluateInverse")) return -1;
-  warnedNotInjective_ = false;
-  const size_t is = inStride ? inStride : 1, os = outStride ? outStride : 1;
-  for (size_t k = 0; k < count; ++k) {
-    const double y = clamp01(static_cast<float>(in[k * is]) / kScale);
-    out[k * os] = quantise(inverse(y));
-  }
-  return 0;
+  return evaluateDouble(in, out, count, inStride, outStride, true);
 }

@@ -101,6 +101,10 @@ class csICCparaTag : public csICCTag {
   double solvePower(double y) const;
   bool buildTable(uint16_t** table, bool inverseTable);
   bool checkUsable(const char* operation) const;
+  int evaluateTable(const uint16_t* in, uint16_t* out, uint32_t count, uint32_t inStride,
+                    uint32_t outStride, bool inverseTable);
+  int evaluateDouble(const double* in, double* out, uint32_t count, uint32_t inStride,
+                     uint32_t outStride, bool inverseFunction);
 
   int32_t type_;
   float gamma_, a_, b_, c_, d_, e_, f_;
