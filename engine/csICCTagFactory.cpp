@@ -2,6 +2,8 @@
 #include "csICCTag.h"
 #include "csICCmlucTag.h"
 #include "csICCparaTag.h"
+#include "csICCpseqTag.h"
+#include "csICCpsidTag.h"
 
 // Tag classes, one include and one case each. A type without a class of its
 // own stays a plain csICCTag: its bytes are kept and written back unchanged.
@@ -18,6 +20,10 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
       return new csICCparaTag(signature, size, data);
     case makeSig("mluc"):
       return new csICCmlucTag(signature, size, data);
+    case makeSig("pseq"):
+      return new csICCpseqTag(signature, size, data);
+    case makeSig("psid"):
+      return new csICCpsidTag(signature, size, data);
     default:
       break;
   }
