@@ -327,7 +327,7 @@ double csICCparaTag::inverseType3(double y) const {
       ymax = forward(0.0);
     }
     double tr = -b / a;
-    assert(tr >= 1 && "tr >= 1");
+    assert(tr >= 1 - 1e-9 && "tr >= 1");
     double ymin = 0.0;
     if (tr > 1.0) {
       ymin = forward(1.0);
@@ -363,12 +363,14 @@ double csICCparaTag::inverseType3(double y) const {
         tr = 1.0;
         top = clamp01(forward(1.0));
       }
+      // A valid tag has zero <= d; where a d + b is exactly 0 the division
+      // may land an ulp above d, which counts as the piece starting at 0.
       const double zero = -b / a;
-      assert(zero <= d && "tl <= d_");
+      assert(zero <= d + 1e-9 && "tl <= d_");
       if (d > zero) {
         tl = d;
         vl = clamp01(forward(d));
-      } else if (d == zero) {
+      } else {
         tl = zero;
         vl = 0.0;
       }
@@ -383,15 +385,10 @@ double csICCparaTag::inverseType3(double y) const {
         tl = reachOne;
         vl = 1.0;
       }
-      const double zero = -b / a;
-      assert(zero >= 1 && "tr >= 1");
-      if (zero > 1.0) {
-        tr = 1.0;
-        top = clamp01(forward(1.0));
-      } else if (zero == 1.0) {
-        tr = 1.0;
-        top = 0.0;
-      }
+      const double zero = -b / a;  // >= 1 for a valid tag, up to rounding
+      assert(zero >= 1 - 1e-9 && "tr >= 1");
+      tr = 1.0;
+      top = zero > 1.0 ? clamp01(forward(1.0)) : 0.0;
     }
   }
 
@@ -608,8 +605,12 @@ int csICCparaTag::evaluateDouble(const double* in, double* out, uint32_t count,
   warnedNotInjective_ = false;
   const size_t is = inStride ? inStride : 1, os = outStride ? outStride : 1;
   for (size_t k = 0; k < count; ++k) {
-    const double v = clamp01(static_cast<float>(in[k * is]) / kScale);
-    out[k * os] = quantise(inverseFunction ? inverse(v) : forward(v));
+    // Clamped before the float rounding, which is undefined beyond float's range.
+    double v = in[k * is];
+    if (!(v >= 0.0)) v = 0.0;
+    if (v > kScale) v = kScale;
+    const double x = static_cast<float>(v) / kScale;
+    out[k * os] = quantise(inverseFunction ? inverse(x) : forward(x));
   }
   return 0;
 }

@@ -416,3 +416,48 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random parameter sets over the whole s15Fixed16 range and near the usual
+// values: whatever parse accepts evaluates to codes on the 16-bit scale and
+// logs nothing above a warning; whatever it refuses is refused with an error.
+TEST_F(ParaTag, RandomParametersEvaluateOnTheScaleOrAreRefused) {
+  uint32_t state = 12345;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  const float usual[] = {0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 2.2f, 0.04045f, 1.0f / 65536, 32767.0f,
+                         -32768.0f, 1e-3f, 0.9479f, 0.0521f, 1.5f};
+  int accepted = 0;
+  for (int n = 0; n < 1000; ++n) {
+    const uint16_t type = static_cast<uint16_t>(next() % 5);
+    std::vector<float> params(csICCparaTag::sizeForType(type) / 4 - 3);
+    for (float& p : params) {
+      const uint32_t r = next();
+      p = (r & 1) ? usual[(r >> 1) % (sizeof(usual) / sizeof(usual[0]))]
+                  : static_cast<float>(static_cast<int32_t>(next())) / 65536.0f;
+    }
+    clearLog();
+    std::vector<uint8_t> block = paraBlock(type, params);
+    csICCparaTag tag(block.data(), static_cast<uint32_t>(block.size()));
+    if (!tag.isUsable()) {
+      ASSERT_TRUE(testsupport::anyLogAtOrAbove(LOG_ERROR));
+      continue;
+    }
+    ++accepted;
+    for (int i = 0; i <= 64; ++i) {
+      const double x = i * 1023.984375;
+      double y = -1, xi = -1;
+      ASSERT_EQ(tag.evaluate(&x, &y, 1), 0);
+      ASSERT_EQ(tag.evaluateInverse(&x, &xi, 1), 0);
+      ASSERT_TRUE(y >= 0 && y <= 65535 && y == std::floor(y)) << y;
+      ASSERT_TRUE(xi >= 0 && xi <= 65535 && xi == std::floor(xi)) << xi;
+    }
+    ASSERT_FALSE(testsupport::anyLogAtOrAbove(LOG_ERROR));
+  }
+  EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
