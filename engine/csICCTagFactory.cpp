@@ -1,9 +1,13 @@
 #include "csICCLog.h"
 #include "csICCTag.h"
+#include "csICCXYZTag.h"
+#include "csICCcurvTag.h"
+#include "csICCdescTag.h"
 #include "csICCmlucTag.h"
 #include "csICCparaTag.h"
 #include "csICCpseqTag.h"
 #include "csICCpsidTag.h"
+#include "csICCtextTag.h"
 
 // Tag classes, one include and one case each. A type without a class of its
 // own stays a plain csICCTag: its bytes are kept and written back unchanged.
@@ -16,14 +20,14 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
   // Blocks shorter than a type signature have no type; keep their bytes.
   const icSig type = size >= 4 ? readSig(data) : 0;
   switch (type) {
-    case makeSig("para"):
-      return new csICCparaTag(signature, size, data);
-    case makeSig("mluc"):
-      return new csICCmlucTag(signature, size, data);
-    case makeSig("pseq"):
-      return new csICCpseqTag(signature, size, data);
-    case makeSig("psid"):
-      return new csICCpsidTag(signature, size, data);
+    case makeSig("XYZ "): return new csICCXYZTag(signature, size, data);
+    case makeSig("desc"): return new csICCdescTag(signature, size, data);
+    case makeSig("text"): return new csICCtextTag(signature, size, data);
+    case makeSig("curv"): return new csICCcurvTag(signature, size, data);
+    case makeSig("para"): return new csICCparaTag(signature, size, data);
+    case makeSig("mluc"): return new csICCmlucTag(signature, size, data);
+    case makeSig("pseq"): return new csICCpseqTag(signature, size, data);
+    case makeSig("psid"): return new csICCpsidTag(signature, size, data);
     default:
       break;
   }

@@ -4,40 +4,22 @@
 #include <new>
 
 #include "csICCLog.h"
+#include "csICCdescTag.h"
 #include "csICCmlucTag.h"
 
 namespace {
 
 constexpr uint32_t HEADER_SIZE = 12;
 constexpr uint32_t FIXED_SIZE = 20;  // manufacturer, model, attributes, technology
-constexpr uint32_t EMPTY_DESC_SIZE = 91;
+constexpr uint32_t EMPTY_DESC_SIZE = 91;  // a desc block with the empty string
 
 // Length of a desc block from its counts (90 + n + 2 m), checked against the
-// `available` bytes at p. Logs one error when it does not fit.
+// `available` bytes at p by the description tag's checking constructor,
+// which logs one error when it does not fit.
 bool measureDesc(const uint8_t* p, uint32_t available, uint32_t* length) {
-  if (available < 12) {
-    logError("corrupt tag data", "desc tag buffer of %u bytes holds no ASCII count", available);
-    return false;
-  }
-  const uint64_t n = readU32(p + 8);
-  if (n + 90 > available) {
-    logError("corrupt tag data", "ASCII count in desc tag %u is larger than tag buffer",
-             static_cast<unsigned>(n));
-    return false;
-  }
-  const uint64_t m = readU32(p + 16 + n);
-  const uint64_t total = n + 2 * m + 90;
-  if (total > available) {
-    logError("corrupt tag data", "Unicode count in desc tag %u is larger than tag buffer",
-             static_cast<unsigned>(m));
-    return false;
-  }
-  const unsigned scriptCount = p[22 + n + 2 * m];
-  if (scriptCount > 67) {
-    logError("corrupt tag data", "Scriptcode count in desc tag %u is larger than 67", scriptCount);
-    return false;
-  }
-  *length = static_cast<uint32_t>(total);
+  const csICCdescTag desc(p, available);
+  if (desc.size() == 0) return false;
+  *length = desc.size();
   return true;
 }
 
@@ -52,14 +34,6 @@ Embedded measureEmbedded(const uint8_t* p, uint32_t available, icSig* type, uint
   if (*type == makeSig("mluc"))
     return csICCmlucTag::measure(p, available, length) ? Embedded::ok : Embedded::damaged;
   return Embedded::notText;
-}
-
-// "desc", reserved, ASCII count 1 with its zero, empty Unicode and
-// ScriptCode parts: the smallest description every reader accepts.
-void writeEmptyDesc(uint8_t* p) {
-  std::memset(p, 0, EMPTY_DESC_SIZE);
-  writeSig(p, makeSig("desc"));
-  writeU32(p + 8, 1);
 }
 
 const char* const kRole[2] = {"manufacturer", "model"};
@@ -200,6 +174,12 @@ int csICCpseqTag::appendDescription(const csICCProfileHeader& header, bool techn
   if (technology)
     logWarning("not implemented", "pseq: technology tag not implemented yet");
 
+  // A missing description becomes the smallest one every reader accepts.
+  const csICCdescTag emptyDesc("");
+  if (emptyDesc.size() != EMPTY_DESC_SIZE) {
+    logError("out of memory", "pseq: cannot build an empty description");
+    return -1;
+  }
   const uint64_t newSize = uint64_t(end) + FIXED_SIZE + lengths[0] + lengths[1];
   if (newSize > 0xFFFFFFFFu) {
     logError("corrupt tag data", "pseq: appended description would grow the tag past 4 GiB");
@@ -220,10 +200,8 @@ int csICCpseqTag::appendDescription(const csICCProfileHeader& header, bool techn
   writeSig(p + 16, 0);
   p += FIXED_SIZE;
   for (int role = 0; role < 2; ++role) {
-    if (given[role])
-      std::memcpy(p, given[role]->data(), lengths[role]);
-    else
-      writeEmptyDesc(p);
+    const csICCTag* source = given[role] ? given[role] : &emptyDesc;
+    std::memcpy(p, source->data(), lengths[role]);
     p += lengths[role];
   }
   delete[] data_;
