@@ -286,3 +286,68 @@ TEST_F(PseqTag, PsidDescriptionsAreTwoMlucRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Valid blocks with random bytes overwritten (counts, lengths, offsets and
+// types among them) and random cuts: every reader and editor stays inside the
+// block (the sanitizer build checks the reads) and answers or refuses.
+TEST_F(PseqTag, RandomlyDamagedBlocksStayInsideTheirBytes) {
+  const Bytes good = pseqBlock(
+      3, {description(makeSig("QVRN"), makeSig("PR07"), 5, descBlock("Quorvane", "Qv"),
+                      mlucBlock("Press")),
+          description(0, 0, 0, mlucBlock("A"), descBlock("B")),
+          description(1, 2, 3, descBlock(""), mlucBlock("Last one"))});
+  uint32_t state = 2024;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  csICCProfileHeader header;
+  int answered = 0;
+  for (int n = 0; n < 2000; ++n) {
+    Bytes block = good;
+    const int flips = 1 + next() % 4;
+    for (int f = 0; f < flips; ++f) {
+      const size_t at = next() % block.size();
+      block[at] = (next() & 1) ? 0xFF : static_cast<uint8_t>(next());
+    }
+    if (next() % 3 == 0) block.resize(next() % block.size() + 1);
+    clearLog();
+    csICCpseqTag tag(makeSig("pseq"), static_cast<uint32_t>(block.size()), block.data());
+    const uint32_t limit = tag.count() < 5 ? tag.count() : 5;
+    for (uint32_t k = 0; k < limit; ++k) {
+      tag.findDescriptionOffset(k);
+      uint64_t attributes = 0;
+      if (tag.getDescription(k, nullptr, nullptr, &attributes, nullptr) == 0) ++answered;
+    }
+    tag.getDescription(0xFFFFFFF0u, nullptr, nullptr, nullptr, nullptr);
+    tag.appendDescription(header, false, nullptr, nullptr);
+
+    // The same damage applied to the embedded mluc block alone.
+    const size_t mlucAt = 12 + 20 + descBlock("Quorvane", "Qv").size();
+    if (block.size() > mlucAt) {
+      const Bytes mlucBytes(block.begin() + mlucAt, block.end());
+      const uint32_t available = static_cast<uint32_t>(mlucBytes.size());
+      csICCmlucTag checked(mlucBytes.data(), available);
+      csICCmlucTag made(makeSig("desc"), available, mlucBytes.data());
+      const uint32_t records = made.numberOfRecords() < 8 ? made.numberOfRecords() : 8;
+      for (uint32_t i = 0; i < records; ++i) {
+        const uint8_t* text = made.nameData(i);
+        if (text && made.nameLength(i) > 0) {
+          volatile uint8_t last = text[made.nameLength(i) - 1];
+          (void)last;
+        }
+      }
+      made.indexOf(csICCmlucTag::code("en"), csICCmlucTag::code("US"));
+      const Bytes units = {0, 'x', 0, 'y'};
+      if (made.addRecord(csICCmlucTag::code("zz"), csICCmlucTag::code("ZZ"), 4, units.data()) == 0)
+        made.removeRecord(made.numberOfRecords() - 1);
+      if (made.numberOfRecords() > 0) made.removeRecord(0);
+    }
+  }
+  clearLog();
+  EXPECT_GT(answered, 0);
+}
+
+}  // namespace

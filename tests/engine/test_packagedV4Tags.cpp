@@ -1,6 +1,6 @@
-// The mluc and para tags of the version 4 profiles that colord-data installs,
-// read by our tag classes from the raw tag bytes and compared with what Little
-// CMS makes of the same tags.
+// The mluc and para tags of the version 4 profiles that Debian packages
+// install (colord-data, libgs-common), read by our tag classes from the raw
+// tag bytes and compared with what Little CMS makes of the same tags.
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -21,18 +21,23 @@
 
 namespace {
 
-std::vector<std::string> colordProfiles() {
-  std::vector<std::string> paths;
-  const std::string dir = "/usr/share/color/icc/colord";
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".icc") == 0)
-        paths.push_back(dir + "/" + name);
+// Every profile file under `dir`, subfolders included.
+void collectProfiles(const std::string& dir, std::vector<std::string>* paths) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + "/" + name;
+    if (testsupport::fileExists(path)) {
+      if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".icc") == 0 ||
+                              name.compare(name.size() - 4, 4, ".icm") == 0))
+        paths->push_back(path);
+    } else {
+      collectProfiles(path, paths);
     }
-    closedir(d);
   }
-  return paths;
+  closedir(d);
 }
 
 icSig toSig(cmsTagSignature sig) {
@@ -101,13 +106,14 @@ void comparePara(csICCparaTag& tag, const cmsToneCurve* curve, Totals* totals) {
 }
 
 TEST(PackagedV4Tags, MlucAndParaTagsReadAsLittleCmsReadsThem) {
-  const std::vector<std::string> paths = colordProfiles();
-  if (paths.empty()) GTEST_SKIP() << "colord-data profiles are not installed";
+  std::vector<std::string> paths;
+  collectProfiles("/usr/share/color/icc", &paths);
+  if (paths.empty()) GTEST_SKIP() << "no packaged profiles are installed";
   Totals totals;
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
-    ASSERT_NE(profile, nullptr);
+    if (!profile) continue;  // not every file there is a profile Little CMS reads
     if (cmsGetEncodedICCversion(profile) < 0x04000000) {
       cmsCloseProfile(profile);
       continue;
