@@ -365,6 +365,7 @@ cmsToneCurve* lcmsCurve(const csICCparaTag& tag) {
 
 TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
   int worstForward = 0, worstInverse = 0;
+  long compared = 0, differing = 0, comparedInverse = 0, differingInverse = 0;
   for (const OracleSet& set : oracleSets()) {
     SCOPED_TRACE(::testing::Message() << "type " << set.type << " g " << set.params[0]);
     auto tag = makeTag(set.type, set.params);
@@ -377,7 +378,10 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
       const double x = i / 65535.0;
       // Little CMS gives 0 instead of c where a type 2 power base is exactly 0.
       if (set.type == 2 && x >= -tag->b() / tag->a() && tag->a() * x + tag->b() <= 0) continue;
-      maxForward = std::max(maxForward, std::abs(int(fwd[i]) - int(lcmsCode(curve, x))));
+      const int diff = std::abs(int(fwd[i]) - int(lcmsCode(curve, x)));
+      maxForward = std::max(maxForward, diff);
+      ++compared;
+      differing += diff != 0;
     }
     EXPECT_LE(maxForward, 1);
     worstForward = std::max(worstForward, maxForward);
@@ -402,7 +406,10 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
       for (uint32_t y = fwd[0] + 1u; y < fwd[65535]; ++y) {
         const double v = y / 65535.0;
         if (v >= gapLow - 1.0 / 65535 && v <= gapHigh + 1.0 / 65535) continue;
-        maxInverse = std::max(maxInverse, std::abs(int(inv[y]) - int(lcmsCode(reversed, v))));
+        const int diff = std::abs(int(inv[y]) - int(lcmsCode(reversed, v)));
+        maxInverse = std::max(maxInverse, diff);
+        ++comparedInverse;
+        differingInverse += diff != 0;
       }
       EXPECT_LE(maxInverse, 1);
       worstInverse = std::max(worstInverse, maxInverse);
@@ -410,8 +417,9 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
     }
     cmsFreeToneCurve(curve);
   }
-  std::printf("[ lcms2 ] para: largest forward difference %d, inverse %d code values\n",
-              worstForward, worstInverse);
+  std::printf("[ lcms2 ] para: largest forward difference %d (%ld of %ld codes differ), inverse "
+              "%d (%ld of %ld)\n",
+              worstForward, differing, compared, worstInverse, differingInverse, comparedInverse);
   EXPECT_EQ(countLogged("function is not injective"), 0);
 }
 
