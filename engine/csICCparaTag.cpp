@@ -279,8 +279,8 @@ double csICCparaTag::inverse(double y) const {
       return solvePower(y);
     case 2:
       if (y <= c) return -b / a * 0.5;
-      if (y == 0.0) return (powFloat(-c, static_cast<float>(1.0 / gamma_)) - b) / a * 0.5;
-      if (y == 1.0) return ((powFloat(1.0 - c, static_cast<float>(1.0 / gamma_)) - b) / a + 1.0) * 0.5;
+      if (y == 0.0) return solvePower(-c) * 0.5;  // clamped to 0 until the piece reaches -c
+      if (y == 1.0) return (solvePower(1.0 - c) + 1.0) * 0.5;
       return solvePower(y - c);
     case 3:
       return inverseType3(y);
@@ -410,7 +410,6 @@ double csICCparaTag::inverseType3(double y) const {
 double csICCparaTag::inverseType4(double y) const {
   const double a = a_, b = b_, c = c_, d = d_, e = e_, f = f_;
   const double w = clamp01(d);
-  const float invGamma = static_cast<float>(1.0 / gamma_);
 
   // Line c x + f on 0..d: changes between F (value L) and G (value C).
   double lineF = 0.0, lineG = 0.0, lineL = 0.0, lineC = 0.0;
@@ -485,13 +484,13 @@ double csICCparaTag::inverseType4(double y) const {
       } else {
         if (u0 < 0.0) {
           pieceU = 0.0;
-          pieceA = (powFloat(-e, invGamma) - b) / a;
+          pieceA = solvePower(-e);
         } else {
           pieceU = u0;
         }
         if (v0 > 1.0) {
           pieceV = 1.0;
-          pieceI = (powFloat(1.0 - e, invGamma) - b) / a;
+          pieceI = solvePower(1.0 - e);
         } else {
           pieceV = v0;
         }
@@ -506,13 +505,13 @@ double csICCparaTag::inverseType4(double y) const {
       } else {
         if (v0 < 0.0) {
           pieceV = 0.0;
-          pieceI = (powFloat(-e, invGamma) - b) / a;
+          pieceI = solvePower(-e);
         } else {
           pieceV = v0;
         }
         if (u0 > 1.0) {
           pieceU = 1.0;
-          pieceA = (powFloat(1.0 - e, invGamma) - b) / a;
+          pieceA = solvePower(1.0 - e);
         } else {
           pieceU = u0;
         }
@@ -532,7 +531,7 @@ double csICCparaTag::inverseType4(double y) const {
   if (pieceI < 1.0 && y == pieceV) return (pieceI + 1.0) * 0.5;
   if ((y == lineC || y == pieceU) && (d > lineG || d < pieceA)) return (lineG + pieceA) * 0.5;
   if ((y < lineL) != (y < lineC)) return (y - f) / c;
-  if ((y < pieceV) != (y < pieceU)) return (powFloat(y - e, invGamma) - b) / a;
+  if ((y < pieceV) != (y < pieceU)) return solvePower(y - e);
 
   // y is not inside either piece's range: take the end whose value is nearest.
   const double dI = std::fabs(y - pieceV), dA = std::fabs(y - pieceU);
