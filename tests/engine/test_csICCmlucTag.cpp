@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LogEntries.h"
+#include "LogProbe.h"
 #include "csICCCodec.h"
 #include "csICCLog.h"
 #include "csICCTag.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using testsupport::countLogged;
+using testsupport::countLog;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t EN = csICCmlucTag::code("en"), US = csICCmlucTag::code("US");
@@ -281,7 +281,7 @@ TEST_F(MlucTag, EditsOfInconsistentBlocksAreRefusedAndChangeNothing) {
     const Bytes fr = utf16("Imprimante");
     EXPECT_EQ(tag.addRecord(FR, FR_, static_cast<uint32_t>(fr.size()), fr.data()), -1);
     EXPECT_EQ(tag.removeRecord(0), -1);
-    EXPECT_EQ(countLogged("corrupt tag data", LOG_ERROR), 2);
+    EXPECT_EQ(countLog(LOG_ERROR, "corrupt tag data"), 2u);
     EXPECT_EQ(blockOf(tag), block);
   }
 
@@ -289,14 +289,14 @@ TEST_F(MlucTag, EditsOfInconsistentBlocksAreRefusedAndChangeNothing) {
   Bytes ok = twoRecords();
   csICCmlucTag tag(makeSig("desc"), static_cast<uint32_t>(ok.size()), ok.data());
   EXPECT_EQ(tag.addRecord(FR, FR_, 4, nullptr), -1);
-  EXPECT_EQ(countLogged("null pointer", LOG_FATAL), 1);
+  EXPECT_EQ(countLog(LOG_FATAL, "null pointer"), 1u);
 #ifdef NDEBUG
   // Programming errors: asserted in debug builds, refused in release builds.
   const Bytes text = utf16("x");
   EXPECT_EQ(tag.addRecord(EN, US, 2, text.data()), -1);
   EXPECT_EQ(tag.removeRecord(2), -1);
-  EXPECT_EQ(countLogged("duplicate record", LOG_ERROR), 1);
-  EXPECT_EQ(countLogged("index out of bounds", LOG_ERROR), 1);
+  EXPECT_EQ(countLog(LOG_ERROR, "duplicate record"), 1u);
+  EXPECT_EQ(countLog(LOG_ERROR, "index out of bounds"), 1u);
 #endif
   EXPECT_EQ(blockOf(tag), ok);
 }

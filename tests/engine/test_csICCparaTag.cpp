@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "LogEntries.h"
+#include "LogProbe.h"
 #include "csICCCodec.h"
 #include "csICCLog.h"
 #include "csICCparaTag.h"
 
 namespace {
 
-using testsupport::countLogged;
-using testsupport::logEntries;
+using testsupport::countLog;
+using testsupport::logAsText;
 
 // A 'para' block of the given type with its parameters (g, a, b, ...).
 std::vector<uint8_t> paraBlock(uint16_t type, std::vector<float> params) {
@@ -144,7 +144,7 @@ TEST_F(ParaTag, FlatIntervalsInvertToTheirMidpoints) {
     uint16_t code = static_cast<uint16_t>(std::lround(c.y * 65535)), out = 0;
     ASSERT_EQ(tag->evaluateInverse(&code, &out, 1), 0);
     EXPECT_NEAR(out, c.expected * 65535, 1.0);
-    EXPECT_FALSE(testsupport::anyLogAtOrAbove(LOG_ERROR));
+    EXPECT_FALSE((testsupport::countAtLeast(LOG_ERROR) > 0));
   }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ParaTag, RisingThenFallingCurveWarnsOncePerInversion) {
   auto tag = makeTag(3, {1.0f, -0.5f, 0.7f, 1.248f, 0.4f});
   ASSERT_TRUE(tag->isUsable());
   std::vector<uint16_t> inv = inverseTable(*tag);
-  EXPECT_EQ(countLogged("function is not injective", LOG_WARNING), 1);
+  EXPECT_EQ(countLog(LOG_WARNING, "function is not injective"), 1u);
   EXPECT_NEAR(inv[16384], 16384 / 1.248, 1) << "rising line inverted below the joint";
   EXPECT_EQ(inv[65535], 26214) << "above the falling piece's top: the joint";
 
@@ -162,7 +162,7 @@ TEST_F(ParaTag, RisingThenFallingCurveWarnsOncePerInversion) {
   const double ys[3] = {0.4995 * 65535, 0.4997 * 65535, 0.4999 * 65535};
   double xs[3];
   ASSERT_EQ(tag->evaluateInverse(ys, xs, 3), 0);
-  EXPECT_EQ(countLogged("function is not injective", LOG_WARNING), 1);
+  EXPECT_EQ(countLog(LOG_WARNING, "function is not injective"), 1u);
   EXPECT_NEAR(xs[0] / 65535, (0.7 - 0.4995) / 0.5, 1.0 / 65535);
 }
 
@@ -181,13 +181,13 @@ TEST_F(ParaTag, DirectorySizeMismatchWarnsAndKeepsTheTag) {
 TEST_F(ParaTag, UnsupportedTypeIsLoggedTwiceAndNeverEvaluated) {
   std::vector<uint8_t> block = paraBlock(5, {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
   csICCparaTag tag(makeSig("bTRC"), 40, block.data());
-  std::vector<testsupport::LogEntry> log = logEntries();
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].level, LOG_ERROR);
-  EXPECT_EQ(log[0].title, "unsupported function type");
-  EXPECT_EQ(log[0].text, "function type '5' is not supported for parametricCurveType");
-  EXPECT_EQ(log[1].title, "tag size mismatch");
-  EXPECT_EQ(log[1].text, "parametricCurveType: specified tag size (40) != actual tag size (0)");
+  ASSERT_EQ(logCount(), 2u);
+  EXPECT_EQ(logLevel(0), LOG_ERROR);
+  EXPECT_STREQ(logTitle(0), "unsupported function type");
+  EXPECT_STREQ(logText(0), "function type '5' is not supported for parametricCurveType");
+  EXPECT_EQ(logLevel(1), LOG_WARNING);
+  EXPECT_STREQ(logTitle(1), "tag size mismatch");
+  EXPECT_STREQ(logText(1), "parametricCurveType: specified tag size (40) != actual tag size (0)");
   EXPECT_EQ(tag.functionType(), -1);
   EXPECT_FALSE(tag.hasForwardTable());
 }
@@ -220,9 +220,8 @@ TEST_F(ParaTag, InvalidBlocksAreRefusedAndNeverEvaluated) {
     SCOPED_TRACE(c.name);
     clearLog();
     csICCparaTag tag(makeSig("rTRC"), static_cast<uint32_t>(c.block.size()), c.block.data());
-    std::vector<testsupport::LogEntry> log = logEntries();
-    ASSERT_GE(log.size(), 1u);
-    EXPECT_EQ(log[0].level, LOG_ERROR) << log[0].title << ": " << log[0].text;
+    ASSERT_GE(logCount(), 1u);
+    EXPECT_EQ(logLevel(0), LOG_ERROR) << logAsText();
     EXPECT_EQ(tag.functionType(), -1);
     EXPECT_FALSE(tag.hasForwardTable());
     EXPECT_EQ(tag.size(), c.block.size()) << "the bytes are kept for writing back";
@@ -238,7 +237,7 @@ TEST_F(ParaTag, InvalidBlocksAreRefusedAndNeverEvaluated) {
     EXPECT_EQ(out, 4321);
     EXPECT_EQ(dout, 4321);
     EXPECT_EQ(tag.eval_clamped(0.5), 0.0);
-    EXPECT_EQ(countLogged("unusable curve", LOG_ERROR), 4);
+    EXPECT_EQ(countLog(LOG_ERROR, "unusable curve"), 4u);
     EXPECT_FALSE(tag.hasForwardTable());
     EXPECT_FALSE(tag.hasInverseTable());
   }
@@ -261,10 +260,10 @@ TEST_F(ParaTag, ConstructionFromMemoryCopiesTheRecognisedBytes) {
   csICCparaTag cut(block.data(), 20);
   EXPECT_EQ(cut.size(), 0u);
   EXPECT_FALSE(cut.isUsable());
-  EXPECT_EQ(countLogged("parametricCurveType corrupt", LOG_WARNING), 1);
-  EXPECT_EQ(logEntries().back().text,
-            "trying to construct parametricCurveType from memory (size limit 20, recognized 0 "
-            "bytes)");
+  EXPECT_EQ(countLog(LOG_WARNING, "parametricCurveType corrupt"), 1u);
+  EXPECT_STREQ(logText(logLastIndex()),
+               "trying to construct parametricCurveType from memory (size limit 20, recognized 0 "
+               "bytes)");
 
   clearLog();
   std::vector<uint8_t> curv = block;
@@ -369,7 +368,7 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
   for (const OracleSet& set : oracleSets()) {
     SCOPED_TRACE(::testing::Message() << "type " << set.type << " g " << set.params[0]);
     auto tag = makeTag(set.type, set.params);
-    ASSERT_TRUE(tag->isUsable()) << logEntries().front().text;
+    ASSERT_TRUE(tag->isUsable()) << logAsText();
     cmsToneCurve* curve = lcmsCurve(*tag);
     ASSERT_NE(curve, nullptr);
     std::vector<uint16_t> fwd = forwardTable(*tag);
@@ -420,7 +419,7 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
   std::printf("[ lcms2 ] para: largest forward difference %d (%ld of %ld codes differ), inverse "
               "%d (%ld of %ld)\n",
               worstForward, differing, compared, worstInverse, differingInverse, comparedInverse);
-  EXPECT_EQ(countLogged("function is not injective"), 0);
+  EXPECT_EQ(countLog(LOG_WARNING, "function is not injective"), 0u);
 }
 
 }  // namespace
@@ -451,7 +450,7 @@ TEST_F(ParaTag, RandomParametersEvaluateOnTheScaleOrAreRefused) {
     std::vector<uint8_t> block = paraBlock(type, params);
     csICCparaTag tag(block.data(), static_cast<uint32_t>(block.size()));
     if (!tag.isUsable()) {
-      ASSERT_TRUE(testsupport::anyLogAtOrAbove(LOG_ERROR));
+      ASSERT_TRUE((testsupport::countAtLeast(LOG_ERROR) > 0));
       continue;
     }
     ++accepted;
@@ -463,7 +462,7 @@ TEST_F(ParaTag, RandomParametersEvaluateOnTheScaleOrAreRefused) {
       ASSERT_TRUE(y >= 0 && y <= 65535 && y == std::floor(y)) << y;
       ASSERT_TRUE(xi >= 0 && xi <= 65535 && xi == std::floor(xi)) << xi;
     }
-    ASSERT_FALSE(testsupport::anyLogAtOrAbove(LOG_ERROR));
+    ASSERT_FALSE((testsupport::countAtLeast(LOG_ERROR) > 0));
   }
   EXPECT_GT(accepted, 100);
 }

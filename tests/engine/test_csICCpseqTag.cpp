@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LogEntries.h"
+#include "LogProbe.h"
 #include "csICCCodec.h"
 #include "csICCLog.h"
 #include "csICCProfileHeader.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using testsupport::countLogged;
+using testsupport::countLog;
 using Bytes = std::vector<uint8_t>;
 
 // A desc block: ASCII text with its zero, `unicode` as 16-bit units, an empty
@@ -206,11 +206,9 @@ TEST_F(PseqTag, DamagedSequencesStopInsideTheBlock) {
     icSig manufacturer = 7;
     EXPECT_EQ(tag.getDescription(c.index, &manufacturer, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(manufacturer, 7u);
-    EXPECT_EQ(countLogged(c.title, LOG_WARNING), 1) << logTitle(0) << ": " << logText(0);
+    EXPECT_EQ(countLog(LOG_WARNING, c.title), 1u) << testsupport::logAsText();
     if (c.text) {
-      bool found = false;
-      for (const auto& e : testsupport::logEntries()) found = found || e.text == c.text;
-      EXPECT_TRUE(found) << c.text;
+      EXPECT_EQ(countLog(LOG_WARNING, c.title, c.text), 1u) << testsupport::logAsText();
     }
 
     clearLog();
@@ -230,7 +228,7 @@ TEST_F(PseqTag, AppendRefusesWhatWouldBreakTheSequence) {
   const csICCTag cutDesc = tagOf(shortDesc);
   EXPECT_EQ(tag.appendDescription(header, false, &text, nullptr), -1);
   EXPECT_EQ(tag.appendDescription(header, false, nullptr, &cutDesc), -1);
-  EXPECT_EQ(countLogged("wrong tag type", LOG_ERROR), 2);
+  EXPECT_EQ(countLog(LOG_ERROR, "wrong tag type"), 2u);
   EXPECT_EQ(blockOf(tag), pseqBlock(0, {}));
 
   csICCpseqTag empty(makeSig("pseq"), 0, nullptr);
@@ -279,7 +277,7 @@ TEST_F(PseqTag, PsidDescriptionsAreTwoMlucRecords) {
 
   csICCpsidTag tag;
   EXPECT_EQ(tag.setDescriptions(nullptr, "x"), -1);
-  EXPECT_EQ(countLogged("null pointer", LOG_FATAL), 1);
+  EXPECT_EQ(countLog(LOG_FATAL, "null pointer"), 1u);
   csICCpsidTag empty(makeSig("psid"), 0, nullptr);
   EXPECT_EQ(empty.setDescriptions("a", "b"), -1);
   EXPECT_EQ(empty.size(), 0u);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "LogEntries.h"
+#include "LogProbe.h"
 #include "SystemProfiles.h"
 #include "csICCLog.h"
 #include "csICCTag.h"
@@ -133,7 +133,7 @@ TEST(PackagedV4Tags, MlucAndParaTagsReadAsLittleCmsReadsThem) {
       clearLog();
       std::unique_ptr<csICCTag> tag(tagFactory(toSig(sig), size, raw.data()));
       ASSERT_NE(tag, nullptr);
-      EXPECT_FALSE(testsupport::anyLogAtOrAbove(LOG_WARNING)) << logTitle(0) << ": " << logText(0);
+      EXPECT_FALSE((testsupport::countAtLeast(LOG_WARNING) > 0)) << testsupport::logAsText();
       if (type == makeSig("mluc")) {
         auto* mluc = dynamic_cast<csICCmlucTag*>(tag.get());
         ASSERT_NE(mluc, nullptr);
