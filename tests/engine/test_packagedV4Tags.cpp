@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "LogProbe.h"
 #include "SystemProfiles.h"
 #include "csICCLog.h"
+#include "csICCProfile.h"
 #include "csICCTag.h"
 #include "csICCmlucTag.h"
 #include "csICCparaTag.h"
@@ -158,6 +161,60 @@ TEST(PackagedV4Tags, MlucAndParaTagsReadAsLittleCmsReadsThem) {
               "largest forward difference %d code values\n",
               totals.profiles, totals.mlucTags, totals.records, totals.paraTags,
               totals.worstPara);
+}
+
+// The same profiles through the engine's own loader: the tag table holds our
+// classes for these types, the curves are usable, and a written profile
+// carries every such tag's bytes unchanged.
+TEST(PackagedV4Tags, ProfilesLoadAndWriteBackTheirMlucAndParaTags) {
+  std::vector<std::string> paths;
+  collectProfiles("/usr/share/color/icc", &paths);
+  if (paths.empty()) GTEST_SKIP() << "no packaged profiles are installed";
+  int checked = 0;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    clearLog();
+    csICCProfile profile;
+    const int loaded = profile.setProfile(file);
+    std::fclose(file);
+    if (loaded != 0) continue;  // other readers' business
+    bool relevant = false;
+    const csICCTagTable& table = profile.tagTable();
+    for (int i = 0; i < table.numberOfTags(); ++i) {
+      const csICCTag* tag = table.tagAt(i);
+      if (tag->size() < 4) continue;
+      if (tag->typeSignature() == makeSig("para")) {
+        const auto* para = dynamic_cast<const csICCparaTag*>(tag);
+        ASSERT_NE(para, nullptr);
+        EXPECT_TRUE(para->isUsable());
+        relevant = true;
+      } else if (tag->typeSignature() == makeSig("mluc")) {
+        ASSERT_NE(dynamic_cast<const csICCmlucTag*>(tag), nullptr);
+        relevant = true;
+      }
+    }
+    if (!relevant) continue;
+    EXPECT_EQ(testsupport::countAtLeast(LOG_WARNING), 0u) << testsupport::logAsText();
+
+    uint8_t* written = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(profile.writeToMemory(&written, &size), 0);
+    csICCProfile again;
+    ASSERT_EQ(again.setProfile(written, size), 0);
+    std::free(written);
+    for (int i = 0; i < table.numberOfTags(); ++i) {
+      const csICCTag* tag = table.tagAt(i);
+      const csICCTag* copy = again.tagTable().tagAt(i);
+      ASSERT_NE(copy, nullptr);
+      ASSERT_EQ(copy->size(), tag->size());
+      EXPECT_EQ(std::memcmp(copy->data(), tag->data(), tag->size()), 0);
+    }
+    ++checked;
+  }
+  clearLog();
+  EXPECT_GT(checked, 20);
 }
 
 }  // namespace
