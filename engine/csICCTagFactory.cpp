@@ -3,6 +3,8 @@
 #include "csICCXYZTag.h"
 #include "csICCcurvTag.h"
 #include "csICCdescTag.h"
+#include "csICCmft1Tag.h"
+#include "csICCmft2Tag.h"
 #include "csICCmlucTag.h"
 #include "csICCparaTag.h"
 #include "csICCpseqTag.h"
@@ -24,6 +26,8 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
     case makeSig("desc"): return new csICCdescTag(signature, size, data);
     case makeSig("text"): return new csICCtextTag(signature, size, data);
     case makeSig("curv"): return new csICCcurvTag(signature, size, data);
+    case makeSig("mft1"): return new csICCmft1Tag(signature, size, data);
+    case makeSig("mft2"): return new csICCmft2Tag(signature, size, data);
     case makeSig("para"): return new csICCparaTag(signature, size, data);
     case makeSig("mluc"): return new csICCmlucTag(signature, size, data);
     case makeSig("pseq"): return new csICCpseqTag(signature, size, data);

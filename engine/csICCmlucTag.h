@@ -48,7 +48,7 @@ class csICCmlucTag : public csICCTag {
   ~csICCmlucTag() override;
 
   // Replaces the block with a copy; the capacity becomes `size`.
-  void setData(uint32_t size, const uint8_t* data);
+  void setData(uint32_t size, const uint8_t* data) override;
 
   // Length of the mluc block at `block` as the checking constructor measures
   // it: the larger of 16 + r s and the furthest string end (strings of length

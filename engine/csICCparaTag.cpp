@@ -92,7 +92,7 @@ csICCparaTag::csICCparaTag(const uint8_t* data, uint32_t sizeLimit)
                static_cast<int>(sizeLimit), static_cast<int>(recognised));
     return;
   }
-  setData(recognised, data);
+  csICCTag::setData(recognised, data);
   if (!data_) {
     logError("out of memory", "parametricCurveType: could not copy %u bytes", recognised);
     resetCurve();
@@ -114,12 +114,23 @@ csICCparaTag::csICCparaTag(const csICCparaTag& other)
   copyCurve(other);
 }
 
+// The other tag's curve is taken as it stands rather than parsed again.
 csICCparaTag& csICCparaTag::operator=(const csICCparaTag& other) {
   if (this != &other) {
-    csICCTag::operator=(other);
+    signature_ = other.signature_;
+    csICCTag::setData(other.size_, other.data_);
     copyCurve(other);
   }
   return *this;
+}
+
+void csICCparaTag::setData(uint32_t size, const uint8_t* data) {
+  csICCTag::setData(size, data);
+  if (data_) {
+    parse(data_, size_, true, false);
+  } else {
+    resetCurve();
+  }
 }
 
 csICCparaTag::~csICCparaTag() {

@@ -45,6 +45,10 @@ class csICCparaTag : public csICCTag {
   csICCparaTag& operator=(const csICCparaTag& other);
   ~csICCparaTag() override;
 
+  // Replaces the block with a copy and parses it again (forward table built,
+  // refusals logged as at construction).
+  void setData(uint32_t size, const uint8_t* data) override;
+
   // Reads type and parameters from `data` (at most `size` bytes), checks them
   // and builds the requested tables. Returns the number of bytes the type
   // needs (16, 24, 28, 32 or 40), or 0 when the block is refused; a refused

@@ -76,7 +76,7 @@ TEST_F(TagTable, EmptyDirectory) {
 
 TEST_F(TagTable, ReadsEntriesInOrderAndLogsEachTag) {
   const Bytes p = makeProfile({{"desc", block("desc", 40, 1)},
-                               {"A2B0", block("mft2", 100, 2)},
+                               {"A2B0", block("sf32", 100, 2)},
                                {"wtpt", block("XYZ ", 20, 3)}});
   csICCTagTable t;
   ASSERT_EQ(t.setFromMemory(p.data(), p.size()), 0);

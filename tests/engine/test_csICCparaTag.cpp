@@ -284,6 +284,19 @@ TEST_F(ParaTag, CopiesEvaluateLikeTheOriginal) {
   EXPECT_EQ(forwardTable(copy), forwardTable(*tag));
   EXPECT_EQ(inverseTable(assigned), inverseTable(*tag));
   EXPECT_EQ(copy.size(), tag->size());
+  EXPECT_EQ(logCount(), 0u);
+
+  // A new block replaces the curve and its tables; a refused one leaves none.
+  std::vector<uint8_t> gamma = paraBlock(0, {2.0f});
+  copy.setData(static_cast<uint32_t>(gamma.size()), gamma.data());
+  EXPECT_EQ(copy.functionType(), 0);
+  EXPECT_EQ(forwardTable(copy)[32768], 16384);
+  std::vector<uint8_t> bad = paraBlock(0, {0.0f});
+  csICCTag& base = copy;
+  base.setData(static_cast<uint32_t>(bad.size()), bad.data());
+  EXPECT_FALSE(copy.isUsable());
+  EXPECT_FALSE(copy.hasForwardTable());
+  EXPECT_EQ(countLog(LOG_ERROR, "bad parameters"), 1u);
 }
 
 TEST_F(ParaTag, StridesAndDoubleFormsAgreeWithTheTables) {
