@@ -17,8 +17,8 @@ const uint8_t* findSharedString(const uint8_t* data, uint32_t records, uint32_t 
                                 uint32_t length, const uint8_t* bytes) {
   for (uint32_t i = 0; i < records; ++i) {
     const uint8_t* rec = data + csICCmlucTag::HEADER_SIZE + uint64_t(recSize) * i;
-    if (readU32(rec + LENGTH) == length && std::memcmp(data + readU32(rec + OFFSET), bytes, length) == 0)
-      return rec;
+    if (readU32(rec + LENGTH) != length) continue;
+    if (std::memcmp(data + readU32(rec + OFFSET), bytes, length) == 0) return rec;
   }
   return nullptr;
 }
@@ -338,7 +338,8 @@ int csICCmlucTag::removeRecord(uint32_t index) {
 
   const uint32_t oldStorage = storageOffset();
   uint8_t* recordStart = data_ + HEADER_SIZE + uint64_t(recSize) * index;
-  std::memmove(recordStart, recordStart + recSize, oldStorage - (HEADER_SIZE + uint64_t(recSize) * (index + 1)));
+  const uint64_t recordsAfter = oldStorage - (HEADER_SIZE + uint64_t(recSize) * (index + 1));
+  std::memmove(recordStart, recordStart + recSize, recordsAfter);
   const uint32_t remaining = records - 1;
   writeU32(data_ + 8, remaining);
 

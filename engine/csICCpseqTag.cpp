@@ -30,10 +30,14 @@ Embedded measureEmbedded(const uint8_t* p, uint32_t available, icSig* type, uint
   *type = 0;
   if (available < 4) return Embedded::damaged;
   *type = readSig(p);
-  if (*type == makeSig("desc")) return measureDesc(p, available, length) ? Embedded::ok : Embedded::damaged;
-  if (*type == makeSig("mluc"))
-    return csICCmlucTag::measure(p, available, length) ? Embedded::ok : Embedded::damaged;
-  return Embedded::notText;
+  bool fits;
+  if (*type == makeSig("desc"))
+    fits = measureDesc(p, available, length);
+  else if (*type == makeSig("mluc"))
+    fits = csICCmlucTag::measure(p, available, length);
+  else
+    return Embedded::notText;
+  return fits ? Embedded::ok : Embedded::damaged;
 }
 
 const char* const kRole[2] = {"manufacturer", "model"};

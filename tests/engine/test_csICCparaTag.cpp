@@ -408,8 +408,8 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
       double gapLow = 2, gapHigh = -1;
       if (set.type >= 3 && tag->d() > 0 && tag->d() <= 1) {
         const double line = double(tag->c()) * tag->d() + tag->f();
-        const double power = std::pow(double(tag->a()) * tag->d() + tag->b(), double(tag->gamma())) +
-                             tag->e();
+        const double base = double(tag->a()) * tag->d() + tag->b();
+        const double power = std::pow(base, double(tag->gamma())) + tag->e();
         gapLow = std::min(line, power);
         gapHigh = std::max(line, power);
       }

@@ -52,7 +52,8 @@ Bytes description(icSig manufacturer, icSig model, uint64_t attributes, const By
   Bytes b(20, 0);
   writeSig(b.data(), manufacturer);
   writeSig(b.data() + 4, model);
-  writeU64(b.data() + 8, static_cast<uint32_t>(attributes), static_cast<uint32_t>(attributes >> 32));
+  writeU64(b.data() + 8, static_cast<uint32_t>(attributes),
+           static_cast<uint32_t>(attributes >> 32));
   b.insert(b.end(), md.begin(), md.end());
   b.insert(b.end(), dd.begin(), dd.end());
   return b;
@@ -169,7 +170,8 @@ struct DamagedCase {
 };
 
 TEST_F(PseqTag, DamagedSequencesStopInsideTheBlock) {
-  const Bytes good = description(makeSig("QVRN"), makeSig("PR07"), 0, descBlock("A"), mlucBlock("B"));
+  const Bytes good =
+      description(makeSig("QVRN"), makeSig("PR07"), 0, descBlock("A"), mlucBlock("B"));
   Bytes textType = description(0, 0, 0, descBlock("A"), descBlock("B"));
   writeSig(textType.data() + 20, makeSig("text"));
   Bytes xyzModel = description(0, 0, 0, descBlock("A"), descBlock("B"));
