@@ -36,6 +36,17 @@ void exerciseHeader(const csICCProfileHeader& h) {
   for (int level = 0; level <= 3; ++level) sink += h.isValid(level);
 }
 
+// A2B0..A2B2 and B2A0..B2A2: the tables the converters below run (when
+// their channels fit), so their tags need no interpolator of their own.
+bool convertedTable(icSig signature) {
+#ifdef EXERCISE_HAS_CONVERTER
+  for (const char* sig : {"A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2"})
+    if (signature == readSig(reinterpret_cast<const uint8_t*>(sig))) return true;
+#endif
+  (void)signature;
+  return false;
+}
+
 #ifdef EXERCISE_HAS_CONVERTER
 // Edge values per channel: every pixel holds one of them in every channel,
 // then the same values shifted by one channel, so that channels differ.
@@ -62,9 +73,8 @@ void convertEdges(csICCProfileConverter& conv) {
 }
 #endif
 
-}  // namespace
-
-void exerciseProfile(csICCProfile& profile) {
+// Header, table look-ups and, when `tags` is set, every tag through its class.
+void exerciseLoaded(csICCProfile& profile, bool tags) {
   exerciseHeader(profile.header());
   sink += profile.isValid() + uint32_t(profile.numColorChannels() + profile.numPcsChannels());
 
@@ -74,9 +84,22 @@ void exerciseProfile(csICCProfile& profile) {
     csICCTag* tag = table.tagAt(i);
     if (!tag) continue;
     sink += uint32_t(table.tagIndex(tag->signature())) + table.hasTag(tag->signature());
-    exerciseTag(*tag);
+    if (tags) exerciseTag(*tag, !convertedTable(tag->signature()));
   }
   if (n >= 2) sink += table.sameData(0, n - 1);
+}
+
+void writeBack(csICCProfile& profile) {
+  uint8_t* block = nullptr;
+  uint32_t size = 0;
+  if (profile.writeToMemory(&block, &size) == 0 && block) touch(block, size);
+  std::free(block);
+}
+
+}  // namespace
+
+void exerciseProfile(csICCProfile& profile) {
+  exerciseLoaded(profile, true);
 
 #ifdef EXERCISE_HAS_CONVERTER
   for (int dir = 0; dir <= 1; ++dir)
@@ -87,11 +110,17 @@ void exerciseProfile(csICCProfile& profile) {
         touch(conv.describe(), 1);
       }
 #endif
+  writeBack(profile);
+}
 
-  uint8_t* block = nullptr;
-  uint32_t size = 0;
-  if (profile.writeToMemory(&block, &size) == 0 && block) touch(block, size);
-  std::free(block);
+int loadProfileBytes(const uint8_t* data, size_t size) {
+  csICCProfile profile;
+  const int result = profile.setProfile(data, size);
+  if (result == 0) {
+    exerciseLoaded(profile, false);
+    writeBack(profile);
+  }
+  return result;
 }
 
 int exerciseProfileBytes(const uint8_t* data, size_t size) {

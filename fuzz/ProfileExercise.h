@@ -21,6 +21,11 @@ int exerciseProfileBytes(const uint8_t* data, size_t size);
 // Everything after the load, on a loaded profile.
 void exerciseProfile(csICCProfile& profile);
 
+// The load alone, then the header, the tag table's look-ups and a write-back,
+// without reading tags through their classes or converting: the fast path
+// for fuzzing the header and directory parsing. Returns the load's result.
+int loadProfileBytes(const uint8_t* data, size_t size);
+
 }  // namespace exercise
 
 #endif

@@ -117,7 +117,7 @@ void exerciseText(const csICCtextTag& tag) {
 }
 
 #ifdef EXERCISE_HAS_LUT
-void exerciseLut(csICCmftTag& tag) {
+void exerciseLut(csICCmftTag& tag, bool pipeline) {
   if (!tag.isValid()) return;
   const uint32_t nIn = tag.numInputChannels();
   const uint32_t nOut = tag.numOutputChannels();
@@ -152,6 +152,7 @@ void exerciseLut(csICCmftTag& tag) {
 
   // The whole pipeline on edge pixels, through an interpolator on a copy (the
   // 16-bit path of a lut16 swaps the tag's tables in place).
+  if (!pipeline) return;
   csICCmftTag* copy = nullptr;
   if (auto* t1 = dynamic_cast<csICCmft1Tag*>(&tag)) copy = new csICCmft1Tag(*t1);
   if (auto* t2 = dynamic_cast<csICCmft2Tag*>(&tag)) copy = new csICCmft2Tag(*t2);
@@ -265,7 +266,7 @@ void touch(const void* p, size_t size) {
   sink += sum;
 }
 
-void exerciseTag(csICCTag& tag) {
+void exerciseTag(csICCTag& tag, bool pipeline) {
   touch(tag.data(), tag.data() ? tag.size() : 0);
   if (tag.data() && tag.size() >= 4) sink += tag.typeSignature();
   if (auto* t = dynamic_cast<csICCXYZTag*>(&tag)) exerciseXYZ(*t);
@@ -273,7 +274,7 @@ void exerciseTag(csICCTag& tag) {
   if (auto* t = dynamic_cast<csICCdescTag*>(&tag)) exerciseDesc(*t);
   if (auto* t = dynamic_cast<csICCtextTag*>(&tag)) exerciseText(*t);
 #ifdef EXERCISE_HAS_LUT
-  if (auto* t = dynamic_cast<csICCmftTag*>(&tag)) exerciseLut(*t);
+  if (auto* t = dynamic_cast<csICCmftTag*>(&tag)) exerciseLut(*t, pipeline);
 #endif
 #ifdef EXERCISE_HAS_PARA
   if (auto* t = dynamic_cast<csICCparaTag*>(&tag)) exercisePara(*t);

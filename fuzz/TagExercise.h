@@ -20,7 +20,9 @@ namespace exercise {
 // Calls every read accessor of `tag` that its class offers, plus copy
 // construction, assignment and the class's evaluation entry points on edge
 // values. Works on a copy wherever an operation could change the tag.
-void exerciseTag(csICCTag& tag);
+// `pipeline` false leaves out running a lut tag's interpolator (for tables
+// that a converter runs anyway).
+void exerciseTag(csICCTag& tag, bool pipeline = true);
 
 // Builds a tag from `size` bytes at `data` through the factory and through
 // the constructors of every tag class, and exercises each.
