@@ -190,8 +190,11 @@ bool csICCmlucTag::editable(const char* operation) const {
   const char* problem = nullptr;
   if (!data_ || size_ < HEADER_SIZE || readSig(data_) != makeSig("mluc")) {
     problem = "no mluc header";
-  } else if (recordSize() < RECORD_SIZE) {
-    problem = "record size below 12";
+  } else if (recordSize() != RECORD_SIZE) {
+    // Edits write 12-byte records but move the storage by the block's record
+    // size: a larger one only pads with garbage, and a huge one (read from a
+    // damaged file) would make every edit allocate gigabytes.
+    problem = "record size other than 12";
   } else if (uint64_t(numberOfRecords()) * recordSize() + HEADER_SIZE > size_) {
     problem = "records reach past the block";
   } else {

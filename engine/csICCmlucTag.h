@@ -94,7 +94,8 @@ class csICCmlucTag : public csICCTag {
  private:
   // Start of record i when its 12 bytes lie within the block, else null.
   const uint8_t* record(uint32_t index) const;
-  // The header, records and every non-empty string lie where they claim.
+  // The header, records (of 12 bytes) and every non-empty string lie where
+  // they claim.
   bool editable(const char* operation) const;
   void setCapacity(uint32_t capacity);
 

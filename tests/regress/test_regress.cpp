@@ -14,7 +14,11 @@
 #include "MalformedProfiles.h"
 #include "RegressCorpus.h"
 #include "TagExercise.h"
+#include "csICCCodec.h"
 #include "csICCLog.h"
+#ifdef EXERCISE_HAS_SEQUENCE
+#include "csICCmlucTag.h"
+#endif
 
 // EXERCISE_HAS_* name the engine classes that exist (fuzz/EngineParts.cmake).
 #ifdef EXERCISE_HAS_PROFILE
@@ -169,6 +173,22 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, Finding,
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+#ifdef EXERCISE_HAS_SEQUENCE
+// Found by fuzz_tags: an mluc block with no records and a record size of
+// 0x75727600 made addRecord move the string storage by that much, allocating
+// about 2 GB per edit. Edits now need the standard 12-byte records.
+TEST(FuzzFinding, MlucEditsRefuseRecordSizesOtherThan12) {
+  const uint8_t block[16] = {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0, 0, 0, 0, 0x75, 0x72, 0x76, 0};
+  csICCmlucTag tag(makeSig("dmdd"), sizeof block, block);
+  const uint8_t name[2] = {0, 'x'};
+  clearLog();
+  EXPECT_EQ(tag.addRecord(csICCmlucTag::code("en"), csICCmlucTag::code("US"), 2, name), -1);
+  EXPECT_EQ(firstErrorTitle(), "corrupt tag data");
+  EXPECT_EQ(tag.size(), sizeof block);
+  clearLog();
+}
+#endif
 
 #ifdef EXERCISE_HAS_PROFILE
 // A file far larger than any profile is refused from its length alone: the
