@@ -1,0 +1,48 @@
+#pragma once
+// Texts of profile tags for the window and the tools: the description text of
+// a textDescription tag, Mac OS Roman decoding for its ScriptCode part, any
+// text-bearing tag as the General tab shows it, and the size text of a colour
+// lookup table.
+//
+// Every function takes a tag as the engine made it and looks at its real
+// class: a tag of another type under a given signature is never read through
+// the wrong class.
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdint>
+
+class csICCTag;
+class csICCdescTag;
+class csICCmftTag;
+
+namespace taghelper {
+
+// Description text of a textDescription tag, by the first rule that applies:
+// none -> ""; a Unicode part -> its units, each non-zero unit one character
+// (zero units skipped, not terminating); an ASCII part longer than its NUL ->
+// the characters up to the first NUL as Latin-1; a ScriptCode part -> Mac OS
+// Roman; otherwise "".
+QString descriptionText(const csICCdescTag *tag);
+
+// At most `count` bytes up to the first NUL, decoded as Mac OS Roman (bytes
+// below 0x80 as themselves, the others through Apple's published table with
+// 0xDB the euro sign and 0xF0 the Apple logo, U+F8FF). Any other script code
+// writes a debug note and is decoded as Mac OS Roman all the same.
+QString macRomanText(int scriptCode, const uint8_t *bytes, int count);
+
+// The text a description-like tag carries, whatever its type: a desc tag by
+// descriptionText, a text tag's characters as Latin-1, an mluc tag's en/US
+// record (else its first record) as UTF-16 without zero units. Any other type,
+// or no tag, gives "".
+QString tagText(const csICCTag *tag);
+
+// "CLUT (17x17x17x17) 16 bit": the grid points of every input dimension, then
+// "8 bit" for a lut8 ('mft1') and "16 bit" for any other type. A tag that is
+// not a lookup table of a known layout gives a short note instead.
+QString clutSizeText(const csICCTag *tag);
+
+// Ink limits of a separation (gray separation tab) belong here as well.
+
+} // namespace taghelper
