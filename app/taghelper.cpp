@@ -1,8 +1,10 @@
 #include "taghelper.h"
 
 #include "csICCCodec.h"
+#include "csICCProfile.h"
 #include "csICCTag.h"
 #include "csICCdescTag.h"
+#include "csICCmft2Tag.h"
 #include "csICCmftTag.h"
 #include "csICCtextTag.h"
 
@@ -12,6 +14,10 @@
 #endif
 
 #include <QDebug>
+
+#include <memory>
+
+#include <cstring>
 
 namespace {
 
@@ -135,6 +141,71 @@ QString clutSizeText(const csICCTag *tag)
     s += QStringLiteral(") ");
     s += lut->typeSignature() == makeSig("mft1") ? QStringLiteral("8 bit") : QStringLiteral("16 bit");
     return s;
+}
+
+namespace {
+
+// A lut16 tag that has been evaluated holds its tables in host byte order; a
+// copy switched back to file order compares like the file's bytes.
+const csICCTag *inFileOrder(const csICCTag *tag, std::unique_ptr<csICCmft2Tag> &copy)
+{
+    const auto lut16 = dynamic_cast<const csICCmft2Tag *>(tag);
+    if (!lut16 || !lut16->nativeOrder())
+        return tag;
+    copy = std::make_unique<csICCmft2Tag>(*lut16);
+    copy->prepareForWrite();
+    return copy.get();
+}
+
+} // namespace
+
+bool sameTable(const csICCTag *a, const csICCTag *b)
+{
+    if (!a || !b || a->size() != b->size())
+        return false;
+    if (a == b || a->size() == 0)
+        return true;
+    std::unique_ptr<csICCmft2Tag> copyA, copyB;
+    const csICCTag *fa = inFileOrder(a, copyA);
+    const csICCTag *fb = inFileOrder(b, copyB);
+    return std::memcmp(fa->data(), fb->data(), fa->size()) == 0;
+}
+
+TableRows tableRows(const csICCProfile *profile, bool separation)
+{
+    TableRows result;
+    if (!profile)
+        return result;
+    const char *const prefix = separation ? "B2A" : "A2B";
+    const csICCTag *tags[3]; // by intent: perceptual, colorimetric, saturation
+    for (int intent = 0; intent < 3; ++intent) {
+        const char sig[5] = {prefix[0], prefix[1], prefix[2], char('0' + intent), 0};
+        tags[intent] = profile->tagTable().findTag(readSig(reinterpret_cast<const uint8_t *>(sig)));
+    }
+    const csICCTag *&p = tags[0], *&c = tags[1], *&s = tags[2];
+    if (sameTable(s, p))
+        s = nullptr;
+    if (sameTable(s, c))
+        s = nullptr;
+    if (sameTable(p, c))
+        p = nullptr;
+
+    const int remaining = (p ? 1 : 0) + (c ? 1 : 0) + (s ? 1 : 0);
+    auto tr = [](const char *text) { return QCoreApplication::translate("ProfileInfoForm", text); };
+    if (remaining == 1) {
+        const csICCTag *single = p ? p : c ? c : s;
+        result.rows[0] = {tr("Single table"), clutSizeText(single)};
+        return result;
+    }
+    if (c)
+        result.rows[0] = {tr("Colorimetric table"), clutSizeText(c)};
+    if (p)
+        result.rows[1] = {separation ? tr("Perceptual table") : tr("Inverse perceptual table"),
+                          clutSizeText(p)};
+    if (s)
+        result.rows[2] = {separation ? tr("Saturated table") : tr("Inverse saturated table"),
+                          clutSizeText(s)};
+    return result;
 }
 
 } // namespace taghelper

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class csICCProfile;
 class csICCTag;
 class csICCdescTag;
 class csICCmftTag;
@@ -42,6 +43,30 @@ QString tagText(const csICCTag *tag);
 // "8 bit" for a lut8 ('mft1') and "16 bit" for any other type. A tag that is
 // not a lookup table of a known layout gives a short note instead.
 QString clutSizeText(const csICCTag *tag);
+
+// True when both tags are present and their data blocks, in file byte order,
+// have the same size and the same bytes.
+bool sameTable(const csICCTag *a, const csICCTag *b);
+
+// One row of a table block of the General tab: the table's role and its CLUT
+// size text, both empty for a row without a table.
+struct TableRow {
+    QString name;
+    QString size;
+};
+
+// The three rows of the proofing block (A2B tables) or of the separation block
+// (B2A tables), top to bottom. Tables byte-identical to another of the block
+// are dropped first: intent 2 when equal to intent 0, then intent 2 when equal
+// to intent 1, then intent 0 when equal to intent 1. A single remaining table
+// is shown in the first row as "Single table"; otherwise the first row holds
+// the colorimetric table (intent 1), the second the perceptual one (intent 0)
+// and the third the saturation one (intent 2), each row only when its table
+// remains. No profile, or no table of the block, gives three empty rows.
+struct TableRows {
+    TableRow rows[3];
+};
+TableRows tableRows(const csICCProfile *profile, bool separation);
 
 // Ink limits of a separation (gray separation tab) belong here as well.
 

@@ -5,6 +5,7 @@
 #include "taghelper.h"
 
 #include "csICCLog.h"
+#include "csICCmft2Tag.h"
 
 #if __has_include("csICCmlucTag.h")
 #define HAVE_MLUC 1
@@ -185,4 +186,99 @@ TEST(TagHelper, ClutSizeText)
     clearLog();
     EXPECT_EQ(taghelper::clutSizeText(makeTag("A2B0", cut).get()), QStringLiteral("Damaged table"));
     clearLog();
+}
+
+namespace {
+
+// A profile in memory holding the given table tags ("A2B0" -> block).
+std::unique_ptr<csICCProfile> tableProfile(const std::vector<Tag> &tags)
+{
+    auto profile = std::make_unique<csICCProfile>();
+    for (const Tag &t : tags) {
+        std::unique_ptr<csICCTag> tag(tagFactory(readSig(reinterpret_cast<const uint8_t *>(t.signature.data())),
+                                                 uint32_t(t.data.size()), t.data.data()));
+        profile->tagTable().addTag(tag.get());
+    }
+    return profile;
+}
+
+std::vector<std::string> rowTexts(const taghelper::TableRows &rows)
+{
+    std::vector<std::string> out;
+    for (const taghelper::TableRow &r : rows.rows)
+        out.push_back(r.name.isEmpty() && r.size.isEmpty() ? std::string("-")
+                                                           : (r.name + " | " + r.size).toStdString());
+    return out;
+}
+
+} // namespace
+
+// Which tables are listed, in which row, after byte-identical ones are dropped.
+TEST(TagHelper, TableRowsDropDuplicates)
+{
+    // Grid sizes tell the tables apart in the size text.
+    const Bytes g3 = a2bBlock(4, 3), g5 = a2bBlock(4, 5), g7 = a2bBlock(4, 7);
+    const Bytes g5b = a2bBlock(4, 5, 3.0); // same size as g5, other bytes
+    const std::string s3 = "CLUT (3x3x3x3) 16 bit", s5 = "CLUT (5x5x5x5) 16 bit",
+                      s7 = "CLUT (7x7x7x7) 16 bit";
+    struct Case {
+        const char *name;
+        std::vector<Tag> tags;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"all three identical", {{"A2B0", g5}, {"A2B1", g5}, {"A2B2", g5}},
+         {"Single table | " + s5, "-", "-"}},
+        {"0 equals 2, 1 differs", {{"A2B0", g5}, {"A2B1", g3}, {"A2B2", g5}},
+         {"Colorimetric table | " + s3, "Inverse perceptual table | " + s5, "-"}},
+        {"0 equals 1, 2 differs", {{"A2B0", g5}, {"A2B1", g5}, {"A2B2", g7}},
+         {"Colorimetric table | " + s5, "-", "Inverse saturated table | " + s7}},
+        {"1 equals 2, 0 differs", {{"A2B0", g3}, {"A2B1", g5}, {"A2B2", g5}},
+         {"Colorimetric table | " + s5, "Inverse perceptual table | " + s3, "-"}},
+        {"same size, other bytes", {{"A2B0", g5}, {"A2B1", g5b}},
+         {"Colorimetric table | " + s5, "Inverse perceptual table | " + s5, "-"}},
+        {"only 0 and 2, different", {{"A2B0", g3}, {"A2B2", g7}},
+         {"-", "Inverse perceptual table | " + s3, "Inverse saturated table | " + s7}},
+        {"all different", {{"A2B2", g7}, {"A2B1", g5}, {"A2B0", g3}},
+         {"Colorimetric table | " + s5, "Inverse perceptual table | " + s3,
+          "Inverse saturated table | " + s7}},
+        {"only 2", {{"A2B2", g7}}, {"Single table | " + s7, "-", "-"}},
+        {"none", {}, {"-", "-", "-"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto profile = tableProfile(c.tags);
+        EXPECT_EQ(rowTexts(taghelper::tableRows(profile.get(), false)), c.rows);
+        // The same tables under B2A signatures, with the separation names.
+        std::vector<Tag> b2a = c.tags;
+        std::vector<std::string> rows = c.rows;
+        for (Tag &t : b2a)
+            t.signature = "B2A" + t.signature.substr(3);
+        for (std::string &r : rows) {
+            if (r.rfind("Inverse perceptual", 0) == 0)
+                r = "Perceptual" + r.substr(std::string("Inverse perceptual").size());
+            if (r.rfind("Inverse saturated", 0) == 0)
+                r = "Saturated" + r.substr(std::string("Inverse saturated").size());
+        }
+        const auto separation = tableProfile(b2a);
+        EXPECT_EQ(rowTexts(taghelper::tableRows(separation.get(), true)), rows);
+        // Tables of one block never show up in the other.
+        EXPECT_EQ(rowTexts(taghelper::tableRows(separation.get(), false)),
+                  (std::vector<std::string>{"-", "-", "-"}));
+    }
+    EXPECT_EQ(rowTexts(taghelper::tableRows(nullptr, false)), (std::vector<std::string>{"-", "-", "-"}));
+}
+
+// A table that has been evaluated holds its lut16 entries in host order; it is
+// still the same table as its byte-identical twin from the file.
+TEST(TagHelper, EvaluatedTableStillMatchesItsTwin)
+{
+    const Bytes g5 = a2bBlock(4, 5);
+    auto profile = tableProfile({{"A2B0", g5}, {"A2B1", g5}});
+    auto *a2b1 = dynamic_cast<csICCmft2Tag *>(profile->tagTable().findTag(makeSig("A2B1")));
+    ASSERT_TRUE(a2b1);
+    a2b1->toNativeOrder();
+    ASSERT_TRUE(a2b1->nativeOrder());
+    EXPECT_EQ(rowTexts(taghelper::tableRows(profile.get(), false)),
+              (std::vector<std::string>{"Single table | CLUT (5x5x5x5) 16 bit", "-", "-"}));
+    EXPECT_TRUE(a2b1->nativeOrder()); // the comparison left the table as it was
 }
