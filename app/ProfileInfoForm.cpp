@@ -122,15 +122,20 @@ void ProfileInfoForm::setUpHelpMenu()
 {
     QMenu *menu = menuBar()->addMenu(tr("&Help"));
     menu->setObjectName(QStringLiteral("Help"));
-
-    QAction *action = menu->addAction(tr("&About..."), this, &ProfileInfoForm::about);
-    action->setMenuRole(QAction::AboutRole);
-    menu->addAction(tr("Help"), this, &ProfileInfoForm::help);
+    // The actions belong to the window, the menu only shows them.
+    auto add = [this, menu](const QString &text, void (ProfileInfoForm::*slot)()) {
+        auto *action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, slot);
+        menu->addAction(action);
+        return action;
+    };
+    add(tr("&About..."), &ProfileInfoForm::about)->setMenuRole(QAction::AboutRole);
+    add(tr("Help"), &ProfileInfoForm::help);
     menu->addSeparator();
     const char *updater = Qvrn_findStyleElement("updater");
     if (!updater || qstrcmp(updater, "false") != 0)
-        menu->addAction(tr("&Update..."), this, &ProfileInfoForm::updateDialog);
-    menu->addAction(tr("&Support..."), this, &ProfileInfoForm::supportDialog);
+        add(tr("&Update..."), &ProfileInfoForm::updateDialog);
+    add(tr("&Support..."), &ProfileInfoForm::supportDialog);
 }
 
 void ProfileInfoForm::readSettings()

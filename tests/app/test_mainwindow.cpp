@@ -418,6 +418,8 @@ void MainWindowTest::helpMenuWithoutUpdate()
     QVERIFY(actions[2]->isSeparator());
     QCOMPARE(actions[3]->text(), QStringLiteral("&Support..."));
     for (QAction *a : actions)
+        QVERIFY(a->isSeparator() || a->parent() == &window);
+    for (QAction *a : actions)
         QVERIFY(a->text() != QStringLiteral("&Update..."));
 }
 
