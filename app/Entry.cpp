@@ -51,11 +51,8 @@ void writeUsage()
     std::fflush(stderr);
 }
 
-int runGamutry(int &argc, char **argv)
+std::unique_ptr<ProfileInfoForm> startUp(int argc, char **argv)
 {
-    // QApplication takes its own options (-platform, -style, ...) out of argv
-    // first; what is left is the program's command line.
-    QApplication app(argc, argv);
     const bool withoutArguments = argc == 1;
     if (withoutArguments)
         Qvrn_splashPanel();
@@ -74,7 +71,15 @@ int runGamutry(int &argc, char **argv)
         window->setParams(path);
         window->show();
     }
+    return window;
+}
 
+int runGamutry(int &argc, char **argv)
+{
+    // QApplication takes its own options (-platform, -style, ...) out of argv
+    // first; what is left is the program's command line.
+    QApplication app(argc, argv);
+    std::unique_ptr<ProfileInfoForm> window = startUp(argc, argv);
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     const int result = app.exec();
     window.reset();

@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class ProfileInfoForm;
+
 // Outcome of scanning the command line.
 struct ArgumentScan {
     QString path;          // profile named by -i; null when none (or -i without a path)
@@ -26,6 +30,12 @@ QByteArray usageText();
 
 // Writes the usage text to standard error in one unformatted write.
 void writeUsage();
+
+// Start-up inside a running QApplication, up to the event loop: the splash panel
+// (only without arguments), the first window, then either the last profile used
+// (without arguments; no dialog) or the profile named by -i. The caller owns the
+// window.
+std::unique_ptr<ProfileInfoForm> startUp(int argc, char **argv);
 
 // The whole program: application object, optional splash panel, first window,
 // profile from -i or the last one used, event loop. Returns the loop's result.
