@@ -137,6 +137,9 @@ void EntryTest::programWritesUsageOncePerRequest()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     env.insert(QStringLiteral("HOME"), home.path());
+    // Qt's own log lines (the offscreen platform's notes) would mix into the
+    // stream; the usage text is written directly and stays.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;*.info=false;*.warning=false"));
 
     QProcess program;
     program.setProcessEnvironment(env);
