@@ -61,6 +61,8 @@ ProfileInfoForm::ProfileInfoForm(QWidget *parent)
     ui.lineEditCorrTVIDev3->setText(QStringLiteral("1.0"));
     ui.lineEditCorrTVIDev4->setText(QStringLiteral("1.0"));
     ui.lineEditMapHue->setText(QStringLiteral("0"));
+    ui.lineEditMapHue->maximum = 359; // degrees; 359 steps on to 0
+    ui.lineEditMapHue->wrapping = true;
 
     spinTimer_ = new QTimer(this);
     connect(spinTimer_, &QTimer::timeout, this, &ProfileInfoForm::timerSpin);
@@ -164,7 +166,8 @@ void ProfileInfoForm::connectWidgets()
 {
     connect(ui.comboBoxGrayIntent, &QComboBox::activated, this, &ProfileInfoForm::grayIntentChange);
     connect(ui.comboBoxMapIntent, &QComboBox::activated, this, &ProfileInfoForm::mapIntentChange);
-    // Return in the hue field does nothing; leaving it redraws the slice.
+    // Stepping the hue or leaving its field redraws the slice; Return does nothing.
+    connect(ui.lineEditMapHue, &SpinLineEdit::valueChanged, this, &ProfileInfoForm::updateMap);
     ui.lineEditMapHue->installEventFilter(this);
     connect(ui.tabWidget, &QTabWidget::currentChanged, this,
             [this](int index) { tabChanged(ui.tabWidget->widget(index)); });

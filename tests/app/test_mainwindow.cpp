@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "ProfileInfoForm.h"
 #include "QvrnFramework.h"
+#include "SpinLineEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +87,7 @@ private slots:
     void fileMenu();
     void helpMenuWithoutUpdate();
     void helpMenuCallsTheFramework();
+    void hueFieldTurnsRound();
     void firstStartDefaults();
     void storedSettingsAreRestored();
     void unusableStoredIntentFallsBack_data();
@@ -215,7 +217,7 @@ void MainWindowTest::widgetTree_data()
     row("lineEditCorrTVIDev1", "QLineEdit", "1.1");
     for (const char *name : {"lineEditCorrTVIDev2", "lineEditCorrTVIDev3", "lineEditCorrTVIDev4"})
         row(name, "QLineEdit", "1.0");
-    row("diagramTVI", "QWidget", nullptr);
+    row("diagramTVI", "Diagram", nullptr);
     // Gray separation tab
     row("textLabelLegendGray", "QLabel",
         "This tab shows the separation of a gray ramp in the selected rendering intent");
@@ -227,16 +229,16 @@ void MainWindowTest::widgetTree_data()
     row("textLabelKMax", "QLabel", "-");
     row("textKStart", "QLabel", "K start:");
     row("textLabelKStart", "QLabel", "-");
-    row("diagramGray", "QWidget", nullptr);
+    row("diagramGray", "Diagram", nullptr);
     // Gamut mapping tab
     row("textLabelLegendMapping", "QLabel",
         "This tab shows the gamut mapping (compression and clipping) in the selected rendering intent");
     row("textMappingIntent", "QLabel", "Intent:");
     row("comboBoxMapIntent", "QComboBox", nullptr);
     row("textMappingHue", "QLabel", "Hue:");
-    row("lineEditMapHue", "QLineEdit", "0.0");
+    row("lineEditMapHue", "SpinLineEdit", "0.0");
     row("checkBoxMapSpin", "QCheckBox", "Spin");
-    row("diagramMap", "QWidget", nullptr);
+    row("diagramMap", "DiagramLAB", nullptr);
     // Header and frame
     row("labelHead_left", "QLabel", nullptr);
     row("labelHead", "QLabel", nullptr);
@@ -440,6 +442,25 @@ void MainWindowTest::helpMenuCallsTheFramework()
     window.updateDialog();
     QVERIFY(framework->updateWindow());
     QVERIFY(messages_.isEmpty());
+}
+
+// The hue field runs over 0..359 degrees with one decimal and wraps round.
+void MainWindowTest::hueFieldTurnsRound()
+{
+    ProfileInfoForm window;
+    auto *hue = child<SpinLineEdit>(&window, "lineEditMapHue");
+    QVERIFY(hue);
+    QCOMPARE(hue->minimum, 0.0);
+    QCOMPARE(hue->maximum, 359.0);
+    QCOMPARE(hue->singleStep, 1.0);
+    QCOMPARE(hue->decimals, 1);
+    QVERIFY(hue->wrapping);
+    hue->setText(QStringLiteral("358"));
+    const char *expected[] = {"359.0", "0.0", "1.0"};
+    for (const char *text : expected) {
+        hue->stepBy(1);
+        QCOMPARE(hue->text(), QLatin1String(text));
+    }
 }
 
 void MainWindowTest::firstStartDefaults()
