@@ -217,10 +217,9 @@ void ProfileInfoForm::fileOpen()
         return;
     }
     auto *window = new ProfileInfoForm;
+    // A window opened here lives until the process ends; closing only hides it,
+    // so the window list (walked by the hue spin) never holds a dangling window.
     if (window->chooseProfile()) {
-        // Windows opened here are freed when closed; the first one belongs to the
-        // entry routine.
-        window->setAttribute(Qt::WA_DeleteOnClose);
         window->move(pos() + QPoint(20, 20));
         window->show();
     } else {

@@ -1,6 +1,7 @@
-// The slots of the three analysis tabs (tone value increase, gray separation,
-// gamut mapping). Each one returns at once while its converter is absent, which
-// is always the case until profiles can be loaded.
+// Stand-ins for the slots of the three analysis tabs (tone value increase, gray
+// separation, gamut mapping): each returns at once while its converter is
+// absent, which is always the case until profiles can be loaded. Remove a
+// stand-in here when its real slot is added to the views.
 
 #include "ProfileInfoForm.h"
 
@@ -42,8 +43,10 @@ void ProfileInfoForm::updateMap()
         return;
 }
 
-// The hue spin steps the hue field of every window; it needs the steppable hue
-// field and arrives with the gamut mapping view.
+// The hue spin steps the hue field of every window and arrives with the gamut
+// mapping view. Note for it: checking the other windows' Spin boxes emits their
+// toggled(bool), which re-enters spinMap in those windows (and copies their hue
+// back); block those signals while mirroring the box.
 void ProfileInfoForm::spinMap(bool on)
 {
     Q_UNUSED(on);

@@ -618,12 +618,13 @@ void MainWindowTest::openWithProfileOpensSecondWindow()
     QVERIFY(second->isVisible());
     QCOMPARE(second->pos(), first->pos() + QPoint(20, 20));
     QCOMPARE(stored("lastProfilePath").toString(), file.fileName());
-    // The new window frees itself when closed.
+    // Closing hides the new window; it stays in the window list.
     QPointer<ProfileInfoForm> watch(second);
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!watch);
-    QCOMPARE(ProfileInfoForm::windowList().size(), 1);
+    QVERIFY(watch);
+    QVERIFY(!second->isVisible());
+    QCOMPARE(ProfileInfoForm::windowList().size(), 2);
 }
 
 void MainWindowTest::openCancelledOpensNothing()
