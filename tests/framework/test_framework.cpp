@@ -2,6 +2,7 @@
 
 #include "QvrnFramework.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -42,6 +43,7 @@ private slots:
     void searchUpdateSaysThereIsNoService();
     void supportSaysWhereToReport();
     void splashClosesWhenAMainWindowAppears();
+    void screenshots();
 };
 
 void FrameworkTest::contextIsCreatedByTheFirstCall()
@@ -178,6 +180,34 @@ void FrameworkTest::splashClosesWhenAMainWindowAppears()
     QMainWindow second;
     second.show();
     QVERIFY(second.isVisible());
+}
+
+// Pictures of the panels for a look by eye, under the build tree.
+void FrameworkTest::screenshots()
+{
+    const QString dir = QStringLiteral(GAMUTRY_SCREENSHOT_DIR);
+    QVERIFY(QDir().mkpath(dir));
+    Qvrn_splashPanel();
+    Qvrn_aboutPanel("1.0.1");
+    Qvrn_showHelp();
+    Qvrn_showSupport("1.0.1");
+    Qvrn_searchUpdate();
+    QvrnFramework *framework = QvrnFramework::context();
+    const struct {
+        QWidget *panel;
+        const char *name;
+    } panels[] = {{framework->splash(), "splash"},
+                  {framework->aboutWindow(), "about"},
+                  {framework->helpWindow(), "help"},
+                  {framework->supportWindow(), "support"},
+                  {framework->updateWindow(), "update"}};
+    for (const auto &p : panels) {
+        QVERIFY2(p.panel, p.name);
+        QVERIFY(p.panel->grab().save(dir + QStringLiteral("/panel-") + QLatin1String(p.name)
+                                     + QStringLiteral(".png")));
+    }
+    QApplication::closeAllWindows();
+    processDeferredDeletes();
 }
 
 QTEST_MAIN(FrameworkTest)
