@@ -70,6 +70,10 @@ ProfileInfoForm::ProfileInfoForm(QWidget *parent)
 
     readSettings();
     setAcceptDrops(true);
+    // A profile dropped on a number field opens too, instead of pasting its path.
+    for (QLineEdit *edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
+                            ui.lineEditCorrTVIDev4, static_cast<QLineEdit *>(ui.lineEditMapHue)})
+        edit->setAcceptDrops(false);
     connectWidgets();
 
     fillHueColors(hueColors);
