@@ -65,6 +65,7 @@ ProfileInfoForm::ProfileInfoForm(QWidget *parent)
     ui.lineEditMapHue->wrapping = true;
 
     spinTimer_ = new QTimer(this);
+    spinTimer_->setObjectName(QStringLiteral("spinTimer"));
     connect(spinTimer_, &QTimer::timeout, this, &ProfileInfoForm::timerSpin);
     connect(ui.checkBoxMapSpin, &QCheckBox::toggled, this, &ProfileInfoForm::spinMap);
 
