@@ -25,6 +25,10 @@ bool sameBlock(const csICCTag* a, const csICCTag* b) {
 // A factory copy of `tag`, or null (logged). A copy whose block could not be
 // allocated is refused as out of memory rather than kept without its data.
 csICCTag* copyOf(const csICCTag* tag) {
+  // A lut16 tag that has been evaluated holds its tables in host order, while
+  // the factory reads a block as file bytes: turn the source back first (its
+  // entry operations honour either order, so the caller sees no change).
+  const_cast<csICCTag*>(tag)->prepareForWrite();
   csICCTag* copy = tagFactory(tag->signature(), tag->size(), tag->data());
   if (!copy) return nullptr;
   if (tag->size() > 0 && copy->data() == nullptr) {

@@ -99,3 +99,8 @@ void csICCmft2Tag::setGridPoint(const uint16_t* coords, const uint16_t* value) {
   uint8_t* p = gridEntry(coords);
   for (uint32_t k = 0; k < nOut_; ++k) store(p + 2 * k, value[k]);
 }
+
+void csICCmft2Tag::setData(uint32_t size, const uint8_t* data) {
+  nativeOrder_ = false;
+  csICCmftTag::setData(size, data);
+}

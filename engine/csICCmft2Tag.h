@@ -37,6 +37,8 @@ class csICCmft2Tag : public csICCmftTag {
   void setOutputEntries(const uint16_t* index, const uint16_t* value) override;
   void setGridPoint(const uint16_t* coords, const uint16_t* value) override;
   int parseLayout() override;
+  // A new block is in file byte order.
+  void setData(uint32_t size, const uint8_t* data) override;
 
  private:
   uint16_t load(const uint8_t* p) const;

@@ -97,3 +97,8 @@ int csICCmftTag::layout(uint32_t bytesPerEntry, uint32_t headBytes, uint32_t nIn
   valid_ = true;
   return 0;
 }
+
+void csICCmftTag::setData(uint32_t size, const uint8_t* data) {
+  csICCTag::setData(size, data);
+  parseLayout();
+}

@@ -51,6 +51,9 @@ class csICCmftTag : public csICCTag {
   // cannot hold the table its header describes.
   virtual int parseLayout() = 0;
 
+  // A new block gets a fresh layout (pointers into the old block would dangle).
+  void setData(uint32_t size, const uint8_t* data) override;
+
   bool isValid() const { return valid_; }
 
   uint32_t numInputChannels() const { return nIn_; }

@@ -15,6 +15,9 @@
 #include "csICCmft2Tag.h"
 #include "csICCmftInterpolator.h"
 #include "csICCmft2Interpolator.h"
+#include "ProfileBytes.h"
+#include "csICCProfile.h"
+#include "csICCTagTable.h"
 
 namespace {
 
@@ -411,3 +414,36 @@ TEST(LutTag, RandomHeadersNeverReadOutsideTheBlock) {
 }
 
 }  // namespace
+
+// A table that copies an evaluated lut16 tag stores it in file byte order, and
+// a lut tag given a new block re-derives its layout from that block.
+TEST(MftTagOwnership, CopiesAndNewBlocksKeepTheTablesConsistent) {
+  const std::string path = testsupport::systemProfile("ghostscript/default_cmyk.icc");
+  ASSERT_FALSE(path.empty());
+  testsupport::Bytes bytes = testsupport::readFile(path);
+  csICCProfile profile;
+  ASSERT_EQ(profile.setProfile(bytes.data(), bytes.size()), 0);
+  auto* a2b = dynamic_cast<csICCmft2Tag*>(profile.tagTable().findTag(makeSig("A2B0")));
+  ASSERT_NE(a2b, nullptr);
+  const std::vector<uint8_t> fileBytes(a2b->data(), a2b->data() + a2b->size());
+  a2b->toNativeOrder();
+  uint16_t coords[4] = {1, 2, 3, 4}, before[3], after[3];
+  a2b->getGridPoint(coords, before);
+
+  csICCTagTable other;
+  ASSERT_EQ(other.addTag(a2b), 0);
+  const csICCTag* copy = other.findTag(makeSig("A2B0"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(0, std::memcmp(copy->data(), fileBytes.data(), fileBytes.size()));
+  static_cast<const csICCmft2Tag*>(copy)->getGridPoint(coords, after);
+  EXPECT_EQ(0, std::memcmp(before, after, sizeof before));
+
+  // A new (smaller, truncated) block: refused, never read through old pointers.
+  a2b->setData(60, fileBytes.data());
+  EXPECT_FALSE(a2b->isValid());
+  a2b->setData(uint32_t(fileBytes.size()), fileBytes.data());
+  EXPECT_TRUE(a2b->isValid());
+  EXPECT_FALSE(a2b->nativeOrder());
+  a2b->getGridPoint(coords, after);
+  EXPECT_EQ(0, std::memcmp(before, after, sizeof before));
+}
