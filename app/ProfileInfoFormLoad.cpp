@@ -2,14 +2,22 @@
 
 #include "ProfileInfoForm.h"
 
+#include "csICCProfile.h"
+#include "csICCProfileConverter.h"
+
 #include <QDebug>
 
 #include <cstdio>
 
 void ProfileInfoForm::releaseProfile()
 {
-    // Nothing can be held before profiles are read (see setProfile).
-    Q_ASSERT(!profile_ && !grayConverter_ && !mapConverter_ && !tviConverter_);
+    // The converters refer to the profile: they go first.
+    delete grayConverter_;
+    delete mapConverter_;
+    delete tviConverter_;
+    delete profile_;
+    grayConverter_ = mapConverter_ = tviConverter_ = nullptr;
+    profile_ = nullptr;
 }
 
 void ProfileInfoForm::setParams(const QString &path)
