@@ -6,12 +6,8 @@
 #include "csICCdescTag.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftTag.h"
-#include "csICCtextTag.h"
-
-#if __has_include("csICCmlucTag.h")
 #include "csICCmlucTag.h"
-#define GAMUTRY_HAVE_MLUC 1
-#endif
+#include "csICCtextTag.h"
 
 #include <QDebug>
 
@@ -57,7 +53,6 @@ QString unitsText(const uint8_t *units, uint32_t count)
     return s;
 }
 
-#ifdef GAMUTRY_HAVE_MLUC
 QString mlucText(const csICCmlucTag *tag)
 {
     const uint32_t records = tag->numberOfRecords();
@@ -69,7 +64,6 @@ QString mlucText(const csICCmlucTag *tag)
     // A string that does not lie within the block has no data and reads empty.
     return unitsText(tag->nameData(index), tag->nameLength(index) / 2);
 }
-#endif
 
 } // namespace
 
@@ -112,10 +106,8 @@ QString tagText(const csICCTag *tag)
         const char *chars = text->text();
         return chars ? QString::fromLatin1(chars, qsizetype(text->textLength())) : QString();
     }
-#ifdef GAMUTRY_HAVE_MLUC
     if (auto mluc = dynamic_cast<const csICCmlucTag *>(tag))
         return mlucText(mluc);
-#endif
     return QString();
 }
 

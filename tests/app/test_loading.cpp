@@ -132,6 +132,8 @@ private slots:
     void deviceSpaceCaptions();
     void hostileTextsShowAsPlainText();
     void packagedProfile();
+    void packagedProfilesRefused_data();
+    void packagedProfilesRefused();
     void screenshot();
 
 private:
@@ -389,6 +391,12 @@ void LoadingTest::internalName_data()
     row("Mac OS Roman 0xDB and 0xF0", rawDescBlock(1, "", {}, 0, 5, {'5', ' ', 0xDB, ' ', 0xF0}),
         QString::fromUtf16(u"5 \u20AC \uF8FF"));
     row("nothing", rawDescBlock(1, "", {}, 0, 0, {}), QString());
+    // Version 4 profiles carry localized text under 'desc'.
+    row("localized, en/US chosen", mlucBlock({{"de", "DE", u"Drucker"}, {"en", "US", u"Printer"}}),
+        QStringLiteral("Printer"));
+    row("localized, first record", mlucBlock({{"fr", "FR", u"Imprimante"}}), QStringLiteral("Imprimante"));
+    // Under 'desc' a block of another type (here an XYZ number) shows nothing.
+    row("not a text type", testsupport::xyzBlock(0.9642, 1.0, 0.8249), QString());
 }
 
 void LoadingTest::internalName()
@@ -595,6 +603,37 @@ void LoadingTest::packagedProfile()
         QCOMPARE(labelText(&window, name), QString());
     QCOMPARE(sizeText(tables["A2B1"]), QStringLiteral("CLUT (9x9x9x9) 16 bit"));
     QCOMPARE(sizeText(tables["B2A1"]), QStringLiteral("CLUT (33x33x33) 8 bit"));
+}
+
+void LoadingTest::packagedProfilesRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString dir = QStringLiteral("/usr/share/color/icc/");
+    QTest::newRow("abstract") << dir + "CineLogCurve.icc" << QStringLiteral("Not an output profile")
+                              << QStringLiteral("Profile is not an output profile, but 'abst'");
+    QTest::newRow("gray display") << dir + "Gray-CIE_L.icc" << QStringLiteral("Unsupported device space")
+                                  << QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'GRAY'");
+    QTest::newRow("version 4 CMYK with XYZ") << dir + "ghostscript/ps_cmyk.icc"
+                                             << QStringLiteral("Unsupported profile connection space")
+                                             << QStringLiteral("Profile does not have Lab as profile connection space, but 'XYZ '");
+}
+
+// Profiles from Debian packages that this program does not analyse.
+void LoadingTest::packagedProfilesRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    if (!QFile::exists(path))
+        QSKIP("profile package not installed");
+    ProfileInfoForm window;
+    window.setProfile(path);
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0].title, title);
+    QCOMPARE(messages_[0].text, text);
+    QVERIFY(!window.heldProfile());
 }
 
 void LoadingTest::screenshot()

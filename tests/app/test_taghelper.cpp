@@ -7,10 +7,6 @@
 #include "csICCLog.h"
 #include "csICCmft2Tag.h"
 
-#if __has_include("csICCmlucTag.h")
-#define HAVE_MLUC 1
-#endif
-
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -149,7 +145,6 @@ TEST(TagHelper, TagTextByTheTagsOwnType)
     EXPECT_EQ(taghelper::tagText(makeTag("desc", a2bBlock(3)).get()), QString());
 }
 
-#ifdef HAVE_MLUC
 TEST(TagHelper, LocalizedTextPrefersEnglishUS)
 {
     const Bytes both = mlucBlock({{"de", "DE", u"Drucker"}, {"en", "US", u"Printer"}});
@@ -162,7 +157,6 @@ TEST(TagHelper, LocalizedTextPrefersEnglishUS)
     testsupport::putU32(cut, 20, 4000);
     EXPECT_EQ(taghelper::tagText(makeTag("desc", cut).get()), QString());
 }
-#endif
 
 TEST(TagHelper, ClutSizeText)
 {
