@@ -115,6 +115,11 @@ TEST_F(ProfileCheckTest, MissingFileIsNamedInTheMessage)
     EXPECT_FALSE(r.dumpLog);
     EXPECT_FALSE(r.profile);
 
+    // A folder opens on some systems but is no profile.
+    const ProfileCheck::Result d = ProfileCheck::load(dir_.path());
+    EXPECT_TRUE(d.failure == ProfileCheck::OpenFailed || d.failure == ProfileCheck::ReadFailed) << d.text.toStdString();
+    EXPECT_FALSE(d.profile);
+
     // An empty (but not null) path fails to open in the same way.
     const ProfileCheck::Result e = ProfileCheck::load(QStringLiteral(""));
     EXPECT_EQ(e.failure, ProfileCheck::OpenFailed);
