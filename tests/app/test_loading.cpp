@@ -278,7 +278,12 @@ void LoadingTest::refusalsKeepThePreviousProfile()
         QVERIFY2(!err.contains(QStringLiteral("E '")), qPrintable(err));
     }
 
-    // The converters kept still work on the profile kept.
+    // The converters kept still work on the profile kept, and the tab slots
+    // run on them.
+    window.updateTVI();
+    window.grayIntentChange();
+    window.mapIntentChange();
+    QCOMPARE(window.grayConverter(), gray);
     uint16_t cmyk[4] = {0, 0, 0, 0}, lab[3] = {0, 0, 0};
     QCOMPARE(const_cast<csICCProfileConverter *>(tvi)->convert(cmyk, lab, 1, 4, 3), 0);
     QVERIFY(lab[0] > 50000);
