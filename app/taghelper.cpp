@@ -183,19 +183,24 @@ TableRows tableRows(const csICCProfile *profile, bool separation)
         p = nullptr;
 
     const int remaining = (p ? 1 : 0) + (c ? 1 : 0) + (s ? 1 : 0);
-    auto tr = [](const char *text) { return QCoreApplication::translate("ProfileInfoForm", text); };
     if (remaining == 1) {
         const csICCTag *single = p ? p : c ? c : s;
-        result.rows[0] = {tr("Single table"), clutSizeText(single)};
+        result.rows[0] = {QCoreApplication::translate("ProfileInfoForm", "Single table"),
+                          clutSizeText(single)};
         return result;
     }
     if (c)
-        result.rows[0] = {tr("Colorimetric table"), clutSizeText(c)};
+        result.rows[0] = {QCoreApplication::translate("ProfileInfoForm", "Colorimetric table"),
+                          clutSizeText(c)};
     if (p)
-        result.rows[1] = {separation ? tr("Perceptual table") : tr("Inverse perceptual table"),
+        result.rows[1] = {separation
+                              ? QCoreApplication::translate("ProfileInfoForm", "Perceptual table")
+                              : QCoreApplication::translate("ProfileInfoForm", "Inverse perceptual table"),
                           clutSizeText(p)};
     if (s)
-        result.rows[2] = {separation ? tr("Saturated table") : tr("Inverse saturated table"),
+        result.rows[2] = {separation
+                              ? QCoreApplication::translate("ProfileInfoForm", "Saturated table")
+                              : QCoreApplication::translate("ProfileInfoForm", "Inverse saturated table"),
                           clutSizeText(s)};
     return result;
 }
