@@ -276,3 +276,35 @@ TEST(TagHelper, EvaluatedTableStillMatchesItsTwin)
               (std::vector<std::string>{"Single table | CLUT (5x5x5x5) 16 bit", "-", "-"}));
     EXPECT_TRUE(a2b1->nativeOrder()); // the comparison left the table as it was
 }
+
+// Damaged blocks of every type the helpers read: whatever their counts claim,
+// reading them stays inside the block (run under the sanitizers to see it).
+TEST(TagHelper, RandomBlocksAreReadSafely)
+{
+    const char *const types[] = {"desc", "text", "mluc", "mft1", "mft2", "XYZ "};
+    uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    clearLog();
+    for (int round = 0; round < 3000; ++round) {
+        const char *type = types[round % 6];
+        Bytes b(4 + next() % 160, 0);
+        for (size_t i = 4; i < b.size(); ++i)
+            b[i] = uint8_t(next());
+        // Small counts now and then, so that parts are found and read.
+        if (b.size() >= 12 && next() % 2)
+            testsupport::putU32(b, 8, next() % 40);
+        testsupport::putText(b, 0, type);
+        auto tag = makeTag("desc", b);
+        ASSERT_TRUE(tag);
+        const QString text = taghelper::tagText(tag.get());
+        const QString size = taghelper::clutSizeText(tag.get());
+        EXPECT_LE(text.size(), qsizetype(b.size()));
+        EXPECT_FALSE(size.isEmpty());
+        if (round % 500 == 0)
+            clearLog();
+    }
+    clearLog();
+}
