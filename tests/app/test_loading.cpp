@@ -654,6 +654,22 @@ void LoadingTest::screenshot()
     QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
     const QString file = QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/general-default_cmyk.png");
     QVERIFY(window.grab().save(file));
+
+    // Every row in use: three different tables per block and the five private
+    // rows, one with a long text that wraps.
+    std::vector<Tag> tags = {{"desc", descBlock("Every row in use")},
+                             {"A2B0", a2bBlock(4, 9)}, {"A2B1", a2bBlock(4, 17)}, {"A2B2", a2bBlock(4, 5)},
+                             {"B2A0", b2aBlock(4, 9)}, {"B2A1", b2aBlock(4, 17, 0, false)}, {"B2A2", b2aBlock(4, 5)},
+                             {"dmdd", descBlock("Sheetfed offset press")}, {"dmnd", descBlock("Example maker")},
+                             {"Dmed", textBlock("Coated paper")}, {"Dink", textBlock("Process inks")},
+                             {"Dnot", textBlock("A long note that does not fit on one line of the General tab, "
+                                                "so that it has to wrap onto a second line below the first one.")}};
+    ProfileInfoForm full;
+    full.setProfile(write(QStringLiteral("every-row.icc"), profileImage(tags)));
+    QVERIFY(messages_.isEmpty());
+    full.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&full));
+    QVERIFY(full.grab().save(QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/general-every-row.png")));
 }
 
 QTEST_MAIN(LoadingTest)
