@@ -1,0 +1,45 @@
+#ifndef MKPROFILE_PROFILETABLES_H
+#define MKPROFILE_PROFILETABLES_H
+
+// The numbers of a profile's lookup tables, computed from a printer model
+// before they are encoded into lut tags. No engine dependency.
+//
+// Grid order everywhere: the last input channel varies fastest, node index
+// n = ((i0 * g + i1) * g + i2) ... as in a lut tag's grid.
+
+#include <vector>
+
+#include "PrinterModel.h"
+
+namespace mkprofile {
+
+// Lab of a B2A (or gamt) grid node: the lut's input is a PCS Lab code on the
+// full input range, node i of g at code i / (g - 1) of full scale.
+//   lut16: legacy 16-bit Lab, L* = code / 652.8, a*, b* = code / 256 - 128,
+//          with the code rounded to a whole number
+//   lut8:  L* = code * 100 / 255, a*, b* = code - 128
+Lab pcsGridNode(int iL, int ia, int ib, int gridPoints, bool lut8);
+
+// Device -> PCS table: Lab of every node of a device grid with `gridPoints`
+// points per channel; device value of node i is i / (g - 1).
+std::vector<Lab> computeA2B(const Separator& intent, int gridPoints);
+
+struct B2ATable {
+  int gridPoints = 0;
+  int channels = 0;
+  std::vector<double> device;  // channels values per node, 0..1
+  std::vector<Lab> target;     // the node's PCS Lab
+  std::vector<Lab> reached;    // PCS Lab of the separated device values
+};
+
+// PCS -> device table over the PCS grid.
+B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8);
+
+// Gamut tag value of each node of a B2A table: 0 inside the gamut (the
+// separation reaches the node within `tolerance` delta E), otherwise the
+// distance in delta E scaled to 0..1 (saturating at 100).
+std::vector<double> computeGamut(const B2ATable& table, double tolerance = 1.0);
+
+}  // namespace mkprofile
+
+#endif
