@@ -20,6 +20,9 @@ inline void locate(double x, size_t len, size_t* a, double* f) {
 
 template <typename Read>
 double interpolateWith(double x, size_t len, Read read) {
+  // Degenerate tables never read past their entries: one entry is a constant,
+  // none reads as 0.
+  if (len < 2) return len ? read(0) : 0.0;
   size_t a;
   double f;
   locate(x, len, &a, &f);

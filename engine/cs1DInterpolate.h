@@ -6,7 +6,8 @@
 //
 // A table is a pointer to its first entry and its entry count len >= 2,
 // evenly spaced over 0..65535. Inputs outside 0..65535 extrapolate along the
-// first or last segment.
+// first or last segment. Degenerate tables are read safely: one entry gives
+// that constant everywhere, none gives 0.
 
 #include <cstddef>
 #include <cstdint>

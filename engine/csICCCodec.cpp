@@ -18,8 +18,12 @@ int32_t readS15Fixed16Raw(const uint8_t* p) {
   return static_cast<int32_t>(v);
 }
 
+// NaN has no fixed-point value; it is written as 0 rather than converted
+// (converting NaN to an integer is undefined behaviour).
+
 void writeS15Fixed16(uint8_t* p, float xf) {
   long double x = xf;
+  if (x != x) x = 0;
   if (x >= 0) {
     if (x >= 32768.0L) {
       writeU32(p, 0x7FFFFFFFu);
@@ -47,6 +51,7 @@ float readU16Fixed16(const uint8_t* p) {
 
 void writeU16Fixed16(uint8_t* p, float xf) {
   long double x = xf;
+  if (x != x) x = 0;
   if (x >= 65536.0L) {
     writeU32(p, 0xFFFFFFFFu);
     return;
@@ -63,6 +68,7 @@ float readU8Fixed8(const uint8_t* p) { return static_cast<float>(readU16(p) / 25
 
 void writeU8Fixed8(uint8_t* p, float xf) {
   long double x = xf;
+  if (x != x) x = 0;
   if (x >= 256.0L) {
     writeU16(p, 0xFFFF);
     return;

@@ -1,5 +1,9 @@
 #include "csICCLog.h"
 #include "csICCTag.h"
+#include "csICCXYZTag.h"
+#include "csICCcurvTag.h"
+#include "csICCdescTag.h"
+#include "csICCtextTag.h"
 
 // Tag classes, one include and one case each. A type without a class of its
 // own stays a plain csICCTag: its bytes are kept and written back unchanged.
@@ -12,6 +16,10 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
   // Blocks shorter than a type signature have no type; keep their bytes.
   const icSig type = size >= 4 ? readSig(data) : 0;
   switch (type) {
+    case makeSig("XYZ "): return new csICCXYZTag(signature, size, data);
+    case makeSig("desc"): return new csICCdescTag(signature, size, data);
+    case makeSig("text"): return new csICCtextTag(signature, size, data);
+    case makeSig("curv"): return new csICCcurvTag(signature, size, data);
     default:
       break;
   }

@@ -77,4 +77,27 @@ TEST(Interpolate1D, InverseOfRisingFallingAndCappedTables) {
   EXPECT_EQ(inv[65535], 0);
 }
 
+TEST(Interpolate1D, DegenerateTablesNeverReadPastTheirEntries) {
+  // Heap copies of exactly len entries, so a sanitizer build sees overreads.
+  std::vector<uint16_t> one = {1234};
+  std::vector<uint8_t> oneBE = {0x04, 0xD2};
+  std::vector<uint8_t> oneByte = {7};
+  for (double x : {-100.0, 0.0, 30000.0, 65535.0, 1e9}) {
+    EXPECT_EQ(interpolate1D(x, one.data(), 1), 1234) << x;
+    EXPECT_EQ(interpolate1DBE(x, oneBE.data(), 1), 1234) << x;
+    EXPECT_EQ(interpolate1D8(x, oneByte.data(), 1), 7 * 257) << x;
+    EXPECT_EQ(interpolate1D(x, one.data(), 0), 0) << x;
+  }
+  std::vector<uint16_t> out(65536, 1);
+  expandTable(one.data(), 1, out.data());
+  EXPECT_EQ(out[0], 1234);
+  EXPECT_EQ(out[65535], 1234);
+  expandTable8(oneByte.data(), 0, out.data());
+  EXPECT_EQ(out[40000], 0);
+
+  // NaN lands in the first cell instead of indexing with garbage.
+  const uint16_t ramp[3] = {0, 100, 65535};
+  EXPECT_TRUE(std::isnan(interpolate1D(std::nan(""), ramp, 3)));
+}
+
 }  // namespace

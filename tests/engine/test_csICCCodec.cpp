@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "csICCCodec.h"
@@ -138,6 +139,23 @@ TEST(Codec, CompoundNumbers) {
   readResponse16Raw(r, &dev, &raw);
   EXPECT_EQ(dev, 0x1234);
   EXPECT_EQ(raw, -65536);
+}
+
+TEST(Codec, NotANumberIsWrittenAsZero) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  uint8_t b[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+  writeS15Fixed16(b, nan);
+  EXPECT_EQ(readU32(b), 0u);
+  std::memset(b, 0xAA, 4);
+  writeU16Fixed16(b, nan);
+  EXPECT_EQ(readU32(b), 0u);
+  std::memset(b, 0xAA, 4);
+  writeU8Fixed8(b, nan);
+  EXPECT_EQ(readU16(b), 0);
+  writeS15Fixed16(b, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(readU32(b), 0x7FFFFFFFu);
+  writeS15Fixed16(b, -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(readU32(b), 0x80000000u);
 }
 
 TEST(Codec, SignaturesKeepFileOrder) {
