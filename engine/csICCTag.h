@@ -22,8 +22,9 @@ class csICCTag {
   // Called just before the data block is copied into an assembled profile.
   virtual void prepareForWrite();
 
-  // Replaces the data block with a copy of `size` bytes.
-  void setData(uint32_t size, const uint8_t* data);
+  // Replaces the data block with a copy of `size` bytes. Classes that derive
+  // tables or pointers from the block re-derive them.
+  virtual void setData(uint32_t size, const uint8_t* data);
 
   icSig signature() const { return signature_; }
   void setSignature(icSig signature) { signature_ = signature; }

@@ -3,6 +3,8 @@
 #include "csICCXYZTag.h"
 #include "csICCcurvTag.h"
 #include "csICCdescTag.h"
+#include "csICCmft1Tag.h"
+#include "csICCmft2Tag.h"
 #include "csICCtextTag.h"
 
 // Tag classes, one include and one case each. A type without a class of its
@@ -20,6 +22,8 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
     case makeSig("desc"): return new csICCdescTag(signature, size, data);
     case makeSig("text"): return new csICCtextTag(signature, size, data);
     case makeSig("curv"): return new csICCcurvTag(signature, size, data);
+    case makeSig("mft1"): return new csICCmft1Tag(signature, size, data);
+    case makeSig("mft2"): return new csICCmft2Tag(signature, size, data);
     default:
       break;
   }
