@@ -176,7 +176,7 @@ TEST(PrinterModelForward, JacobianMatchesFiniteDifferences) {
   }
 }
 
-TEST(PrinterModelIntent, PaperIsPcsWhiteAndPerceptualBlackIsZero) {
+TEST(PrinterModelIntent, PaperIsPcsWhiteAndPerceptualBlackIsReferenceBlack) {
   const PrintConditions pc;
   for (DeviceSpace space : kSpaces) {
     SCOPED_TRACE(spaceName(space));
@@ -193,8 +193,10 @@ TEST(PrinterModelIntent, PaperIsPcsWhiteAndPerceptualBlackIsZero) {
       EXPECT_NEAR(w.b, 0, 1e-9);
       for (int c = 0; c < m.channels(); ++c) d[c] = 1.0 - d[c];  // all inks
       const Lab k = sep.deviceToPcs(d);
-      if (bpc) {
-        EXPECT_NEAR(k.L, 0, 1e-9);
+      if (bpc) {  // the device black is the perceptual reference black
+        EXPECT_NEAR(k.L, 903.2962962962963 * 0.003357, 1e-6);
+        EXPECT_NEAR(k.a, 0, 1e-9);
+        EXPECT_NEAR(k.b, 0, 1e-9);
       } else {
         EXPECT_GT(k.L, 5);  // the surface reflection keeps the black printable
       }

@@ -86,7 +86,7 @@ PrinterModel::PrinterModel(DeviceSpace space, const PrintConditions& conditions)
   }
   double full[4] = {1, 1, 1, 1};
   double f[3];
-  blackY_ = relativeXYZ(full, f).Y / kWhiteY;
+  black_ = relativeXYZ(full, f);
 }
 
 double PrinterModel::effectiveCoverage(int ink, double c) const {
@@ -245,24 +245,42 @@ Separator::Separator(const PrinterModel& model, const IntentSettings& settings)
   }
 }
 
+// Black point scaling per XYZ component: the device's darkest colour (all
+// inks at 100 %, the per-component minimum of the model) goes to the
+// perceptual reference black (Y = 0.3357 % of the white, L* 3.03, neutral),
+// the white stays. Scaling each component by its own black keeps every
+// printable colour at positive XYZ, and stopping short of L* 0 keeps the
+// steep start of the lightness scale from magnifying the darkest colours.
+namespace {
+constexpr double kReferenceBlack = 0.003357;
+}
+
 Lab Separator::toPcs(const Lab& relative) const {
   if (!set_.blackPointScaling) return relative;
-  const double yb = model_.blackLuminance();
-  XYZ x = labToXYZ(relative);
-  x.X = (x.X - yb * kWhiteX) / (1.0 - yb);
-  x.Y = (x.Y - yb * kWhiteY) / (1.0 - yb);
-  x.Z = (x.Z - yb * kWhiteZ) / (1.0 - yb);
-  return xyzToLab(x);
+  const XYZ k = model_.blackXYZ();
+  const double w[3] = {kWhiteX, kWhiteY, kWhiteZ}, b[3] = {k.X, k.Y, k.Z};
+  const XYZ in = labToXYZ(relative);
+  const double v[3] = {in.X, in.Y, in.Z};
+  double out[3];
+  for (int c = 0; c < 3; ++c) {
+    const double r = kReferenceBlack * w[c];
+    out[c] = r + (v[c] - b[c]) * (w[c] - r) / (w[c] - b[c]);
+  }
+  return xyzToLab({out[0], out[1], out[2]});
 }
 
 Lab Separator::fromPcs(const Lab& pcs) const {
   if (!set_.blackPointScaling) return pcs;
-  const double yb = model_.blackLuminance();
-  XYZ x = labToXYZ(pcs);
-  x.X = x.X * (1.0 - yb) + yb * kWhiteX;
-  x.Y = x.Y * (1.0 - yb) + yb * kWhiteY;
-  x.Z = x.Z * (1.0 - yb) + yb * kWhiteZ;
-  return xyzToLab(x);
+  const XYZ k = model_.blackXYZ();
+  const double w[3] = {kWhiteX, kWhiteY, kWhiteZ}, b[3] = {k.X, k.Y, k.Z};
+  const XYZ in = labToXYZ(pcs);
+  const double v[3] = {in.X, in.Y, in.Z};
+  double out[3];
+  for (int c = 0; c < 3; ++c) {
+    const double r = kReferenceBlack * w[c];
+    out[c] = b[c] + (v[c] - r) * (w[c] - b[c]) / (w[c] - r);
+  }
+  return xyzToLab({out[0], out[1], out[2]});
 }
 
 Lab Separator::deviceToPcs(const double* device) const {
@@ -426,6 +444,42 @@ double Separator::fit(const Lab& target, double* ink, const int* vary, int n, do
   return best;
 }
 
+void Separator::nearestBlack(const Lab& target, double wanted, double* ink) const {
+  const int cmy[3] = {0, 1, 2};
+  double lo = wanted, hi = ink[3];
+  double reached[4];
+  std::copy(ink, ink + 4, reached);
+  for (int it = 0; it < 16 && std::fabs(hi - lo) > 1e-5; ++it) {
+    const double k = 0.5 * (lo + hi);
+    double trial[4] = {reached[0], reached[1], reached[2], k};
+    const std::vector<std::vector<double>> start = {{reached[0], reached[1], reached[2], 0}};
+    if (fit(target, trial, cmy, 3, set_.inkLimit - k, start, false) <= kReachedCost) {
+      hi = k;
+      std::copy(trial, trial + 4, reached);
+    } else {
+      lo = k;
+    }
+  }
+  std::copy(reached, reached + 4, ink);
+}
+
+Lab Separator::separateWithBlack(const Lab& pcs, double black, double* device) const {
+  const Lab target = fromPcs(pcs);
+  double ink[4] = {0, 0, 0, 0};
+  model_.deviceToInk(device, ink);
+  if (cost(target, ink) <= kReachedCost) {
+    const int cmy[3] = {0, 1, 2};
+    double trial[4] = {ink[0], ink[1], ink[2], std::min(black, set_.inkLimit)};
+    const std::vector<std::vector<double>> start = {{ink[0], ink[1], ink[2], 0}};
+    if (fit(target, trial, cmy, 3, set_.inkLimit - trial[3], start, false) <= kReachedCost)
+      std::copy(trial, trial + 4, ink);
+    else
+      nearestBlack(target, black, ink);
+  }
+  model_.inkToDevice(ink, device);
+  return toPcs(model_.inkToLab(ink));
+}
+
 Lab Separator::separate(const Lab& pcs, double* device, const double* const* hints,
                         int nHints) const {
   const Lab target = fromPcs(pcs);
@@ -495,21 +549,8 @@ Lab Separator::separate(const Lab& pcs, double* device, const double* const* hin
         } else {
           // Reachable, but only with another black: take the black nearest
           // to the rule's that still reaches the colour.
-          double lo = kRule, hi = full[3];
-          double reached[4];
-          std::copy(full, full + 4, reached);
-          for (int it = 0; it < 16 && std::fabs(hi - lo) > 1e-5; ++it) {
-            const double k = 0.5 * (lo + hi);
-            double trial[4] = {reached[0], reached[1], reached[2], k};
-            const std::vector<std::vector<double>> s1 = {{reached[0], reached[1], reached[2], 0}};
-            if (fit(target, trial, cmy, 3, set_.inkLimit - k, s1, false) <= kReachedCost) {
-              hi = k;
-              std::copy(trial, trial + 4, reached);
-            } else {
-              lo = k;
-            }
-          }
-          std::copy(reached, reached + 4, ink);
+          nearestBlack(target, kRule, full);
+          std::copy(full, full + 4, ink);
         }
       }
     }

@@ -93,8 +93,8 @@ class PrinterModel {
   Lab inkToLabWithJacobian(const double* ink, const int* vary, int n, double* jac) const;
 
   XYZ paperXYZ() const { return paper_; }
-  // Media-relative luminance factor (0..1) of all inks at 100 %.
-  double blackLuminance() const { return blackY_; }
+  // Media-relative XYZ of all inks at 100 % (white Y = 100).
+  XYZ blackXYZ() const { return black_; }
 
  private:
   XYZ relativeXYZ(const double* ink, double* factors) const;
@@ -104,7 +104,7 @@ class PrinterModel {
   PrintConditions cond_;
   XYZ paper_;
   double absorb_[4][3];  // 1 - solid/paper per XYZ component
-  double blackY_;
+  XYZ black_;
 };
 
 // How one rendering intent maps between the media-relative Lab of the model
@@ -139,6 +139,12 @@ class Separator {
   Lab separate(const Lab& pcs, double* device, const double* const* hints = nullptr,
                int nHints = 0) const;
 
+  // CMYK: the separation of `pcs` with black `black` instead of the rule's,
+  // or with the black nearest to it that still reaches the colour. `device`
+  // holds a separation that reaches the colour on entry (otherwise it is
+  // kept as it is) and the result on return; returns the PCS Lab reached.
+  Lab separateWithBlack(const Lab& pcs, double black, double* device) const;
+
   // Black coverage for a gray component g (min of the CMY-only
   // separation): 0 up to the black start, then linear to 1 at g = 1.
   double blackForGrayComponent(double g) const;
@@ -152,6 +158,9 @@ class Separator {
   double fit(const Lab& target, double* ink, const int* vary, int n, double sumLimit,
              const std::vector<std::vector<double>>& starts, bool cornerStarts) const;
   double cost(const Lab& target, const double* ink) const;
+  // `ink` reaches the media-relative target; moves its black toward
+  // `wanted` as far as the colour stays reached (bisection).
+  void nearestBlack(const Lab& target, double wanted, double* ink) const;
 
   const PrinterModel& model_;
   IntentSettings set_;
