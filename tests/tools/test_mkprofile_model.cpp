@@ -414,3 +414,51 @@ TEST(PrinterModelTables, A2BGridOrderAndGamut) {
     EXPECT_EQ(gamut[i] == 0.0, d <= 1.0);
   }
 }
+
+TEST(PrinterModelTables, EncodingOfLabEntries) {
+  struct Case {
+    Lab lab;
+    bool lut8;
+    uint16_t expect[3];
+  } cases[] = {
+      {{100, 0, 0}, false, {65280, 32768, 32768}},
+      {{0, -128, 127.99609375}, false, {0, 0, 65535}},
+      {{50, 10.5, -20.25}, false, {32640, 35456, 27584}},
+      {{101, -130, 130}, false, {65535, 0, 65535}},  // clamped
+      {{100, 0, 0}, true, {255 * 257, 128 * 257, 128 * 257}},
+      {{50, 10.4, -20.6}, true, {128 * 257, 138 * 257, 107 * 257}},
+  };
+  for (const Case& c : cases) {
+    uint16_t v[3];
+    encodeLab(c.lab, c.lut8, v);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i], c.expect[i]) << c.lab.L << " " << c.lut8 << " " << i;
+  }
+}
+
+// Stored device codes never add up to more than the ink limit, less half a
+// 16-bit code per channel for a CMM's rounding.
+TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
+  struct Case {
+    double device[4];
+    int channels;
+    bool complement, lut8;
+    double limit;
+    uint16_t expect[4];
+  } cases[] = {
+      {{0.5, 0.25, 0, 1}, 4, false, false, 4.0, {32768, 16384, 0, 65535}},
+      {{1, 1, 1, 0}, 4, false, false, 3.0, {65534, 65534, 65535, 0}},
+      {{0.75, 0.75, 0.75, 0.75}, 4, false, false, 3.0, {49150, 49151, 49151, 49151}},
+      {{0, 0, 0}, 3, true, false, 2.5, {10923, 10923, 10923}},  // RGB: ink is 1 - value
+      {{1, 1, 1, 1}, 4, false, true, 2.6, {165 * 257, 165 * 257, 166 * 257, 166 * 257}},
+  };
+  for (const Case& c : cases) {
+    uint16_t v[4];
+    encodeDevice(c.device, c.channels, c.complement, c.limit, c.lut8, v);
+    double ink = 0;
+    for (int i = 0; i < c.channels; ++i) {
+      EXPECT_EQ(v[i], c.expect[i]) << i;
+      ink += c.complement ? 65535 - v[i] : v[i];
+    }
+    EXPECT_LE(ink + 0.5 * c.channels, c.limit * 65535);
+  }
+}

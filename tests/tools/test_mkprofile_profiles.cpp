@@ -299,6 +299,38 @@ TEST_P(WrittenProfile, A2BAgreesWithTheModelAtTheGridNodes) {
   }
 }
 
+// The tone value increase that the analysis reads from a single-channel
+// ramp through A2B1 (tone value from X for the first channel, Y for the
+// second and fourth, Z for the third, normalised between paper and solid)
+// is the dot gain the profile was made with. (The black point scaling of
+// A2B0 is affine per XYZ component and keeps these ratios, so a profile
+// without A2B1 is read through A2B0.)
+TEST_P(WrittenProfile, ToneValueIncreaseAtHalfIsTheDotGain) {
+  const Options& o = gen_->options;
+  cmsHTRANSFORM xf = toLab(o.a2b[1].write ? 1 : 0);
+  ASSERT_NE(xf, nullptr);
+  const int component[4] = {0, 1, 2, 1};
+  for (int k = 0; k < channels(); ++k) {
+    double q[3];
+    for (int step = 0; step < 3; ++step) {
+      uint16_t device[4];
+      for (int c = 0; c < channels(); ++c) device[c] = rgb() ? 65535 : 0;
+      const uint16_t coverage = uint16_t(step * 65535 / 2 + (step == 1));  // 0, 32768, 65535
+      device[k] = rgb() ? uint16_t(65535 - coverage) : coverage;
+      cmsCIELab lab;
+      cmsDoTransform(xf, device, &lab, 1);
+      cmsCIEXYZ xyz;
+      cmsLab2XYZ(nullptr, &xyz, &lab);
+      q[step] = component[k] == 0 ? xyz.X : component[k] == 1 ? xyz.Y : xyz.Z;
+    }
+    const double tv = (q[1] - q[0]) / (q[2] - q[0]);
+    const double nominal = 32768.0 / 65535.0;
+    const double gain = o.conditions.dotGain[k] * 4 * nominal * (1 - nominal);
+    EXPECT_NEAR(tv - nominal, gain, o.lut8 ? 0.01 : 0.002) << "channel " << k;
+  }
+  cmsDeleteTransform(xf);
+}
+
 // Evaluated by Little CMS at the Lab of every grid node, no B2A output
 // exceeds its table's ink limit.
 TEST_P(WrittenProfile, B2ANeverExceedsTheInkLimitAtAnyNode) {

@@ -111,11 +111,11 @@ std::vector<double> computeGamut(const B2ATable& table, double tolerance) {
 void encodeLab(const Lab& lab, bool lut8, uint16_t out[3]) {
   auto code = [](double v, double top) { return std::clamp(std::floor(v + 0.5), 0.0, top); };
   if (lut8) {
-    out[0] = uint16_t(code(lab.L * 2.55, 255) * 257);
+    out[0] = uint16_t(code(lab.L * 255.0 / 100.0, 255) * 257);
     out[1] = uint16_t(code(lab.a + 128.0, 255) * 257);
     out[2] = uint16_t(code(lab.b + 128.0, 255) * 257);
   } else {
-    out[0] = uint16_t(code(lab.L * 652.8, 65535));
+    out[0] = uint16_t(code(lab.L * 65280.0 / 100.0, 65535));
     out[1] = uint16_t(code((lab.a + 128.0) * 256.0, 65535));
     out[2] = uint16_t(code((lab.b + 128.0) * 256.0, 65535));
   }
