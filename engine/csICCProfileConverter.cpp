@@ -1,0 +1,451 @@
+#include "csICCProfileConverter.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <new>
+
+#include "csICCLog.h"
+#include "csICCPCS.h"
+#include "csICCProfile.h"
+#include "csICCXYZTag.h"
+#include "csICCcurvTag.h"
+#include "csICCmft1Interpolator.h"
+#include "csICCmft2Interpolator.h"
+#include "csICCmftTag.h"
+
+namespace {
+
+// Reference white of the absolute modes (D50 as the tables are normalised to).
+constexpr double REF_X = 0.96422;
+constexpr double REF_Y = 1.0;
+constexpr double REF_Z = 0.82521;
+
+constexpr icSig SIG_LAB = makeSig("Lab ");
+constexpr icSig SIG_XYZ = makeSig("XYZ ");
+constexpr icSig SIG_RGB = makeSig("RGB ");
+
+bool isOneOf(icSig s, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    icSig t;
+    __builtin_memcpy(&t, n, 4);
+    if (s == t) return true;
+  }
+  return false;
+}
+
+// 16.16 factor, rounded by adding 0.5 and truncating, kept in range.
+uint32_t fixed16(double f) {
+  double v = f * 65536.0 + 0.5;
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(v);
+}
+
+inline uint16_t clampRound16(double v) {
+  if (!(v >= 0)) return 0;  // also NaN
+  if (v > 65535) return 65535;
+  return static_cast<uint16_t>(std::floor(v + 0.5));
+}
+
+icSig tableSig(const char* prefix, int ri) {
+  char s[5] = {prefix[0], prefix[1], prefix[2], static_cast<char>('0' + ri), 0};
+  icSig sig;
+  __builtin_memcpy(&sig, s, 4);
+  return sig;
+}
+
+}  // namespace
+
+csICCProfileConverter::csICCProfileConverter(csICCProfile* profile, int dir, int ri, int wmode)
+    : profile_(profile), dir_(dir), ri_(ri), wmode_(wmode) {}
+
+csICCProfileConverter::~csICCProfileConverter() { releaseInterpolator(); }
+
+void csICCProfileConverter::setDirection(int dir) {
+  assert(dir >= 0 && dir <= 2 && "dir >= 0 && dir <= 2");
+  dir_ = dir;
+}
+
+void csICCProfileConverter::setIntent(int ri) {
+  assert(ri >= 0 && ri <= 9 && "ri >= 0 && ri <= 9");
+  ri_ = ri;
+}
+
+void csICCProfileConverter::setWhiteMode(int wmode) {
+  assert(wmode >= 0 && wmode <= 2 && "wmode >= 0 && wmode <= 2");
+  wmode_ = wmode;
+}
+
+void csICCProfileConverter::releaseInterpolator() {
+  delete interpolator_;
+  interpolator_ = nullptr;
+  table_ = nullptr;
+}
+
+int csICCProfileConverter::prepare() {
+  ready_ = false;
+  matrixPath_ = false;
+  if (!profile_) {
+    logFatal("null pointer", "prepare() called on a converter without profile");
+    return -1;
+  }
+  const csICCProfileHeader& header = profile_->header();
+  const icSig cls = header.deviceClass();
+  const icSig space = header.colorSpace();
+  const icSig pcs = header.pcs();
+
+  if (cls == makeSig("nmcl")) {
+    logError("wrong profile class", "conversion requested but profile class is named color");
+    return -1;
+  }
+
+  const char* prefix = nullptr;
+  switch (dir_) {
+    case A2B:
+      prefix = "A2B";
+      inChannels_ = profile_->numColorChannels();
+      outChannels_ = profile_->numPcsChannels();
+      inSpace_ = space;
+      outSpace_ = pcs;
+      break;
+    case B2A:
+      prefix = "B2A";
+      inChannels_ = profile_->numPcsChannels();
+      outChannels_ = profile_->numColorChannels();
+      inSpace_ = pcs;
+      outSpace_ = space;
+      break;
+    case B2GAMUT:
+      inChannels_ = profile_->numPcsChannels();
+      outChannels_ = 1;
+      inSpace_ = pcs;
+      outSpace_ = makeSig("gamt");
+      break;
+    default:
+      logFatal("bad conversion direction", "should be A2B, B2A, or B2Gamut; is %d", dir_);
+      releaseInterpolator();
+      return -1;
+  }
+
+  if (dir_ != B2GAMUT && pcs != SIG_LAB && pcs != SIG_XYZ) wmode_ = RELATIVE;
+  if (ri_ < 0 || ri_ > 9) logFatal("bad intent", "should be 0-9; is %d", ri_);
+  if (wmode_ < 0 || wmode_ > 2) logFatal("bad white mode", "should be 0-2; is %d", wmode_);
+
+  if (wmode_ != RELATIVE) {
+    csICCXYZTag* wtpt = dynamic_cast<csICCXYZTag*>(profile_->tagTable().findTag(makeSig("wtpt")));
+    float x, y, z;
+    if (!wtpt) {
+      logWarning("media white point missing",
+                 "non-relative conversion requested but no wtpt tag found");
+    } else if (wtpt->getXYZ(x, y, z, 0) == 0) {
+      if (wmode_ == ABSOLUTE_Y100 && y != 0.0f) {
+        whiteX_ = double(x) * 100.0 / y;
+        whiteZ_ = double(z) * 100.0 / y;
+        whiteY_ = 100.0;
+      } else {
+        whiteX_ = x;
+        whiteY_ = y;
+        whiteZ_ = z;
+      }
+    }
+    // A white point with a zero component would divide by zero when the PCS
+    // is taken back from absolute values: keep a usable one.
+    if (!(whiteX_ > 0 && whiteY_ > 0 && whiteZ_ > 0) || !std::isfinite(whiteX_ + whiteY_ + whiteZ_)) {
+      logWarning("media white point unusable",
+                 "white point (%g, %g, %g) cannot scale the PCS; using (1, 1, 1)", whiteX_,
+                 whiteY_, whiteZ_);
+      whiteX_ = whiteY_ = whiteZ_ = 1.0;
+    }
+  }
+
+  releaseInterpolator();
+
+  // Table selection: the intent's table, else the intent-0 table.
+  csICCTagTable& tags = profile_->tagTable();
+  csICCmftTag* lut = nullptr;
+  icSig tried = 0;
+  if (dir_ == B2GAMUT) {
+    tried = makeSig("gamt");
+    lut = dynamic_cast<csICCmftTag*>(tags.findTag(tried));
+  } else {
+    tried = tableSig(prefix, ri_);
+    lut = dynamic_cast<csICCmftTag*>(tags.findTag(tried));
+    if (!lut && ri_ != 0) {
+      tried = tableSig(prefix, 0);
+      lut = dynamic_cast<csICCmftTag*>(tags.findTag(tried));
+    }
+  }
+
+  if (!lut) {
+    if (dir_ != B2GAMUT && space == SIG_RGB && pcs == SIG_XYZ) return prepareMatrixTRC(tried);
+    logError("missing tags", "cannot find '%4s' tag for requested conversion", SigText(tried).text);
+    return -1;
+  }
+
+  const icSig type = lut->typeSignature();
+  if (!lut->isValid()) {
+    logError("bad table", "'%4s' tag is malformed and cannot be evaluated", SigText(tried).text);
+    return -1;
+  }
+  if (static_cast<int>(lut->numInputChannels()) != inChannels_ ||
+      static_cast<int>(lut->numOutputChannels()) != outChannels_) {
+    logError("table mismatch",
+             "'%4s' tag has %u inputs and %u outputs, but the conversion needs %d and %d",
+             SigText(tried).text, lut->numInputChannels(), lut->numOutputChannels(), inChannels_,
+             outChannels_);
+    return -1;
+  }
+  if (type == makeSig("mft1")) {
+    interpolator_ = new (std::nothrow) csICCmft1Interpolator(lut);
+  } else if (type == makeSig("mft2")) {
+    interpolator_ = new (std::nothrow) csICCmft2Interpolator(lut);
+  } else {
+    logError("unsupported mft tag type", "cannot create an interpolator for an '%4s' tag",
+             SigText(type).text);
+    return -1;
+  }
+  if (!interpolator_) {
+    logError("out of memory", "cannot create an interpolator for the '%4s' tag", SigText(tried).text);
+    return -1;
+  }
+  if (!interpolator_->isValid()) {  // the interpolator logged why
+    releaseInterpolator();
+    return -1;
+  }
+  table_ = lut;
+
+  lab16In_ = lab16Out_ = false;
+  if (type == makeSig("mft2")) {
+    const std::initializer_list<const char*> pcsClasses = {"abst", "scnr", "mntr", "prtr", "spac"};
+    switch (dir_) {
+      case A2B:
+        lab16In_ = cls == makeSig("abst") && space == SIG_LAB;
+        lab16Out_ = pcs == SIG_LAB && isOneOf(cls, pcsClasses);
+        break;
+      case B2A:
+        lab16In_ = pcs == SIG_LAB && isOneOf(cls, pcsClasses);
+        lab16Out_ = space == SIG_LAB && cls == makeSig("abst");
+        break;
+      default:
+        lab16In_ = pcs == SIG_LAB;
+        break;
+    }
+  }
+  ready_ = true;
+  return 0;
+}
+
+int csICCProfileConverter::prepareMatrixTRC(icSig lastTried) {
+  (void)lastTried;
+  csICCTagTable& tags = profile_->tagTable();
+  csICCXYZTag* cols[3] = {dynamic_cast<csICCXYZTag*>(tags.findTag(makeSig("rXYZ"))),
+                          dynamic_cast<csICCXYZTag*>(tags.findTag(makeSig("gXYZ"))),
+                          dynamic_cast<csICCXYZTag*>(tags.findTag(makeSig("bXYZ")))};
+  if (!cols[0] || !cols[1] || !cols[2]) {
+    logError("missing tags", "not all three of the rXYZ, gXYZ, bXYZ tags are present");
+    return -1;
+  }
+  for (int k = 0; k < 3; ++k) {
+    float x, y, z;
+    if (cols[k]->getXYZ(x, y, z, 0) != 0) {
+      logError("missing tags", "not all three of the rXYZ, gXYZ, bXYZ tags are present");
+      return -1;
+    }
+    forwardMatrix_.column(k).x = x;
+    forwardMatrix_.column(k).y = y;
+    forwardMatrix_.column(k).z = z;
+  }
+  redTRC_ = dynamic_cast<csICCcurvTag*>(tags.findTag(makeSig("rTRC")));
+  greenTRC_ = dynamic_cast<csICCcurvTag*>(tags.findTag(makeSig("gTRC")));
+  blueTRC_ = dynamic_cast<csICCcurvTag*>(tags.findTag(makeSig("bTRC")));
+  if (!redTRC_ || !greenTRC_ || !blueTRC_) {
+    logError("missing tags", "not all three of the rTRC, gTRC, bTRC tags are present");
+    return -1;
+  }
+  if (!redTRC_->isValid() || !greenTRC_->isValid() || !blueTRC_->isValid()) {
+    logError("bad tone curve", "one of the rTRC, gTRC, bTRC tags is malformed");
+    return -1;
+  }
+  if (dir_ == B2A) {
+    int rc = invert(forwardMatrix_, inverseMatrix_);
+    if (rc != 0) {
+      logError("B2A matrix failed", "could not invert RGB-to-XYZ matrix");
+      return rc;
+    }
+  }
+  lab16In_ = lab16Out_ = false;
+  matrixPath_ = true;
+  ready_ = true;
+  return 0;
+}
+
+int csICCProfileConverter::convert(uint16_t* in, uint16_t* out, unsigned count,
+                                   unsigned inStride, unsigned outStride) {
+  if (!ready_ || !in || !out || count == 0) return 0;
+  const unsigned is = inStride ? inStride : static_cast<unsigned>(inChannels_);
+  const unsigned os = outStride ? outStride : static_cast<unsigned>(outChannels_);
+  if (dir_ == A2B) {
+    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
+    if (matrixPath_)
+      rgbToXYZ(in, out, count, is, os);
+    else
+      interpolator_->convert(in, out, count, is, os);
+    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+    if (wmode_ != RELATIVE) pcsToAbs(out, count, os);
+  } else {
+    if (wmode_ != RELATIVE) pcsFromAbs(in, count, is);
+    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
+    if (matrixPath_)
+      xyzToRGB(in, out, count, is, os);
+    else
+      interpolator_->convert(in, out, count, is, os);
+    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+  }
+  return 0;
+}
+
+int csICCProfileConverter::convert(double* in, double* out, unsigned count, unsigned inStride,
+                                   unsigned outStride) {
+  if (!ready_ || !in || !out || count == 0) return 0;
+  const unsigned is = inStride ? inStride : static_cast<unsigned>(inChannels_);
+  const unsigned os = outStride ? outStride : static_cast<unsigned>(outChannels_);
+  if (dir_ == A2B) {
+    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
+    if (matrixPath_)
+      rgbToXYZ(in, out, count, is, os);
+    else
+      interpolator_->convert(in, out, count, is, os);
+    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+    if (wmode_ != RELATIVE) pcsToAbs(out, count, os);
+  } else {
+    if (wmode_ != RELATIVE) pcsFromAbs(in, count, is);
+    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
+    if (matrixPath_)
+      xyzToRGB(in, out, count, is, os);
+    else
+      interpolator_->convert(in, out, count, is, os);
+    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+  }
+  return 0;
+}
+
+int csICCProfileConverter::convert(uint16_t**, uint16_t**, unsigned) {
+  logFatal("not implemented", "convert/uint16/planar not implemented");
+  return 1;
+}
+
+int csICCProfileConverter::convert(double**, double**, unsigned) {
+  logFatal("not implemented", "convert/rfloat/planar not implemented");
+  return 1;
+}
+
+const char* csICCProfileConverter::describe() {
+  static char text[128];
+  std::snprintf(text, sizeof text, "Dir %d Int %d Wht %d in %d Out %d Interp...", dir_, ri_,
+                wmode_, inChannels_, outChannels_);
+  return text;
+}
+
+// --- matrix/TRC path (RGB with XYZ PCS, three channels each side) ---
+
+void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count,
+                                     unsigned inStride, unsigned outStride) {
+  if (applyTRC_) {
+    redTRC_->evaluate(in, in, count, inStride, inStride);
+    greenTRC_->evaluate(in + 1, in + 1, count, inStride, inStride);
+    blueTRC_->evaluate(in + 2, in + 2, count, inStride, inStride);
+  }
+  const csMatrix3& m = forwardMatrix_;
+  for (unsigned i = 0; i < count; ++i, in += inStride, out += outStride) {
+    const double r = in[0] / 65535.0 * 32768.0, g = in[1] / 65535.0 * 32768.0,
+                 b = in[2] / 65535.0 * 32768.0;
+    out[0] = clampRound16(m.column(0).x * r + m.column(1).x * g + m.column(2).x * b);
+    out[1] = clampRound16(m.column(0).y * r + m.column(1).y * g + m.column(2).y * b);
+    out[2] = clampRound16(m.column(0).z * r + m.column(1).z * g + m.column(2).z * b);
+  }
+}
+
+void csICCProfileConverter::xyzToRGB(uint16_t* in, uint16_t* out, unsigned count,
+                                     unsigned inStride, unsigned outStride) {
+  const csMatrix3& m = inverseMatrix_;
+  uint16_t* o = out;
+  for (unsigned i = 0; i < count; ++i, in += inStride, o += outStride) {
+    const double x = in[0] / 32768.0 * 65535.0, y = in[1] / 32768.0 * 65535.0,
+                 z = in[2] / 32768.0 * 65535.0;
+    o[0] = clampRound16(m.column(0).x * x + m.column(1).x * y + m.column(2).x * z);
+    o[1] = clampRound16(m.column(0).y * x + m.column(1).y * y + m.column(2).y * z);
+    o[2] = clampRound16(m.column(0).z * x + m.column(1).z * y + m.column(2).z * z);
+  }
+  if (applyTRC_) {
+    redTRC_->evaluateInverse(out, out, count, outStride, outStride);
+    greenTRC_->evaluateInverse(out + 1, out + 1, count, outStride, outStride);
+    blueTRC_->evaluateInverse(out + 2, out + 2, count, outStride, outStride);
+  }
+}
+
+void csICCProfileConverter::rgbToXYZ(double* in, double* out, unsigned count, unsigned inStride,
+                                     unsigned outStride) {
+  if (applyTRC_) {
+    redTRC_->evaluate(in, in, count, inStride, inStride);
+    greenTRC_->evaluate(in + 1, in + 1, count, inStride, inStride);
+    blueTRC_->evaluate(in + 2, in + 2, count, inStride, inStride);
+  }
+  const csMatrix3& m = forwardMatrix_;
+  for (unsigned i = 0; i < count; ++i, in += inStride, out += outStride) {
+    const double r = in[0] / 65535.0, g = in[1] / 65535.0, b = in[2] / 65535.0;
+    out[0] = (m.column(0).x * r + m.column(1).x * g + m.column(2).x * b) * 32768.0;
+    out[1] = (m.column(0).y * r + m.column(1).y * g + m.column(2).y * b) * 32768.0;
+    out[2] = (m.column(0).z * r + m.column(1).z * g + m.column(2).z * b) * 32768.0;
+  }
+}
+
+void csICCProfileConverter::xyzToRGB(double* in, double* out, unsigned count, unsigned inStride,
+                                     unsigned outStride) {
+  const csMatrix3& m = inverseMatrix_;
+  double* o = out;
+  for (unsigned i = 0; i < count; ++i, in += inStride, o += outStride) {
+    const double x = in[0] / 32768.0, y = in[1] / 32768.0, z = in[2] / 32768.0;
+    o[0] = (m.column(0).x * x + m.column(1).x * y + m.column(2).x * z) * 65535.0;
+    o[1] = (m.column(0).y * x + m.column(1).y * y + m.column(2).y * z) * 65535.0;
+    o[2] = (m.column(0).z * x + m.column(1).z * y + m.column(2).z * z) * 65535.0;
+  }
+  if (applyTRC_) {
+    redTRC_->evaluateInverse(out, out, count, outStride, outStride);
+    greenTRC_->evaluateInverse(out + 1, out + 1, count, outStride, outStride);
+    blueTRC_->evaluateInverse(out + 2, out + 2, count, outStride, outStride);
+  }
+}
+
+// --- absolute colorimetry: scale the PCS by media white / reference white ---
+
+void csICCProfileConverter::pcsToAbs(uint16_t* pcs, unsigned count, unsigned stride) {
+  const bool lab = outSpace_ == SIG_LAB;
+  if (lab) lab16v4ToXYZ16Fast(pcs, pcs, count, stride, stride);
+  scaleXYZ16(pcs, pcs, count, stride, stride, fixed16(whiteX_ / REF_X), fixed16(whiteY_ / REF_Y),
+             fixed16(whiteZ_ / REF_Z));
+  if (lab) xyz16ToLab16v4Fast(pcs, pcs, count, stride, stride);
+}
+
+void csICCProfileConverter::pcsFromAbs(uint16_t* pcs, unsigned count, unsigned stride) {
+  const bool lab = inSpace_ == SIG_LAB;
+  if (lab) lab16v4ToXYZ16Fast(pcs, pcs, count, stride, stride);
+  scaleXYZ16(pcs, pcs, count, stride, stride, fixed16(REF_X / whiteX_), fixed16(REF_Y / whiteY_),
+             fixed16(REF_Z / whiteZ_));
+  if (lab) xyz16ToLab16v4Fast(pcs, pcs, count, stride, stride);
+}
+
+void csICCProfileConverter::pcsToAbs(double* pcs, unsigned count, unsigned stride) {
+  const bool lab = outSpace_ == SIG_LAB;
+  if (lab) lab16v4ToXYZ16(pcs, pcs, count, stride, stride);
+  scaleXYZ(pcs, pcs, count, stride, stride, whiteX_ / REF_X, whiteY_ / REF_Y, whiteZ_ / REF_Z);
+  if (lab) xyz16ToLab16v4(pcs, pcs, count, stride, stride);
+}
+
+void csICCProfileConverter::pcsFromAbs(double* pcs, unsigned count, unsigned stride) {
+  const bool lab = inSpace_ == SIG_LAB;
+  if (lab) lab16v4ToXYZ16(pcs, pcs, count, stride, stride);
+  scaleXYZ(pcs, pcs, count, stride, stride, REF_X / whiteX_, REF_Y / whiteY_, REF_Z / whiteZ_);
+  if (lab) xyz16ToLab16v4(pcs, pcs, count, stride, stride);
+}

@@ -1,0 +1,121 @@
+#ifndef CSICCPROFILECONVERTER_H
+#define CSICCPROFILECONVERTER_H
+
+// Converts pixel buffers through one loaded profile: device values to the
+// profile connection space (A2B), PCS to device values (B2A), or PCS to the
+// profile's gamut flag (B2Gamut, through its 'gamt' table).
+//
+// Interface encodings (16-bit; the double forms use the same numbers
+// unquantised): device channels 0..65535; Lab in the full-range encoding
+// (L* = 100 v / 65535, a* = b* = v / 257 - 128); XYZ with 1.0 = 32768.
+// lut16 tables hold legacy 16-bit Lab (L* 100 = 65280); the converter
+// re-encodes around them so callers never see it.
+//
+// The profile is borrowed and must outlive the converter. One thread at a time.
+
+#include "csColorConverter.h"
+#include "csMatrix3.h"
+
+class csICCProfile;
+class csICCcurvTag;
+class csICCmftInterpolator;
+class csICCmftTag;
+
+class csICCProfileConverter : public csColorConverter {
+ public:
+  enum Direction { A2B = 0, B2A = 1, B2GAMUT = 2 };
+  enum WhiteMode { RELATIVE = 0, ABSOLUTE = 1, ABSOLUTE_Y100 = 2 };
+
+  // Stores the settings; validates and looks up nothing until prepare().
+  csICCProfileConverter(csICCProfile* profile, int dir, int ri, int wmode);
+  ~csICCProfileConverter() override;
+
+  // A change takes effect at the next prepare().
+  void setDirection(int dir);
+  void setIntent(int ri);
+  void setWhiteMode(int wmode);
+
+  // Chooses the table for direction and intent (falling back to intent 0, then,
+  // for RGB profiles with an XYZ PCS, to the colorant matrix and tone curves).
+  // Refuses tables that are malformed or whose channel counts do not match the
+  // two sides they connect. Returns 0 when ready, nonzero (logged) otherwise.
+  int prepare() override;
+
+  // Converts `count` pixels and returns 0. After a failed prepare() the output
+  // is left untouched.
+  int convert(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
+              unsigned outStride) override;
+  int convert(double* in, double* out, unsigned count, unsigned inStride,
+              unsigned outStride) override;
+  // Planar forms are not provided: they log and return 1.
+  int convert(uint16_t** in, uint16_t** out, unsigned count) override;
+  int convert(double** in, double** out, unsigned count) override;
+
+  // "Dir %d Int %d Wht %d in %d Out %d Interp..." in a static buffer that the
+  // next call overwrites.
+  const char* describe() override;
+
+  int numInputChannels() const override { return inChannels_; }
+  int numOutputChannels() const override { return outChannels_; }
+  const icSig* inputSpace() const override { return &inSpace_; }
+  const icSig* outputSpace() const override { return &outSpace_; }
+
+  int direction() const { return dir_; }
+  int intent() const { return ri_; }
+  int whiteMode() const { return wmode_; }
+  // True after a successful prepare().
+  bool isReady() const { return ready_; }
+  // The lut tag chosen by the last successful prepare(), or null (matrix/TRC
+  // path, or not prepared).
+  csICCmftTag* table() const { return table_; }
+  csICCmftInterpolator* interpolator() const { return interpolator_; }
+  void whitePoint(double* x, double* y, double* z) const {
+    *x = whiteX_;
+    *y = whiteY_;
+    *z = whiteZ_;
+  }
+  bool lab16In() const { return lab16In_; }
+  bool lab16Out() const { return lab16Out_; }
+
+ private:
+  csICCProfileConverter(const csICCProfileConverter&) = delete;
+  csICCProfileConverter& operator=(const csICCProfileConverter&) = delete;
+
+  int prepareMatrixTRC(icSig lastTried);
+  void releaseInterpolator();
+
+  void rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);
+  void xyzToRGB(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);
+  void rgbToXYZ(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
+  void xyzToRGB(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
+  void pcsToAbs(uint16_t* pcs, unsigned count, unsigned stride);
+  void pcsFromAbs(uint16_t* pcs, unsigned count, unsigned stride);
+  void pcsToAbs(double* pcs, unsigned count, unsigned stride);
+  void pcsFromAbs(double* pcs, unsigned count, unsigned stride);
+
+  csICCProfile* profile_;
+  int dir_;
+  int ri_;
+  int wmode_;
+  int inChannels_ = 0;
+  int outChannels_ = 0;
+  icSig inSpace_ = 0;
+  icSig outSpace_ = 0;
+  csICCmftInterpolator* interpolator_ = nullptr;
+  csICCmftTag* table_ = nullptr;
+  double whiteX_ = 1.0;
+  double whiteY_ = 1.0;
+  double whiteZ_ = 1.0;
+  csMatrix3 forwardMatrix_;
+  csMatrix3 inverseMatrix_;
+  csICCcurvTag* redTRC_ = nullptr;
+  csICCcurvTag* greenTRC_ = nullptr;
+  csICCcurvTag* blueTRC_ = nullptr;
+  bool applyTRC_ = true;
+  bool lab16In_ = false;
+  bool lab16Out_ = false;
+  bool ready_ = false;
+  bool matrixPath_ = false;
+};
+
+#endif

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "LogProbe.h"
+#include "LutBlocks.h"
+#include "ProfileBytes.h"
+#include "csICCLog.h"
+#include "csICCProfile.h"
+#include "csICCProfileConverter.h"
+#include "csICCmftTag.h"
+
+namespace {
+
+using namespace testsupport;
+
+constexpr double LEGACY_WHITE = 65280.0 / 65535.0;  // L* 100 in a lut16 Lab table, as 0..1
+
+// CMYK -> Lab whose output is constant (L code, a code, b code given in 0..1).
+Bytes constA2B(bool lut16, double l, double a, double b, unsigned g = 2) {
+  return lutBlock(lut16, 4, 3, g, [=](const std::vector<double>&, unsigned o) {
+    return o == 0 ? l : o == 1 ? a : b;
+  });
+}
+
+// Lab -> n device channels, every output channel = the L input.
+Bytes lToInk(bool lut16, unsigned nOut = 4) {
+  return lutBlock(lut16, 3, nOut, 2, [](const std::vector<double>& x, unsigned) { return x[0]; });
+}
+
+struct Loaded {
+  std::unique_ptr<csICCProfile> profile;
+  explicit Loaded(const Bytes& bytes) : profile(new csICCProfile) {
+    EXPECT_EQ(profile->setProfile(bytes.data(), bytes.size()), 0) << logAsText();
+  }
+  csICCProfile* get() { return profile.get(); }
+};
+
+class Converter : public ::testing::Test {
+ protected:
+  void SetUp() override { clearLog(); }
+  void TearDown() override { clearLog(); }
+};
+
+TEST_F(Converter, TableSelectionFallsBackToIntentZero) {
+  Loaded p(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)},
+                        {"A2B1", curvBlock(1.0)},  // not a lut: ignored
+                        {"B2A0", lToInk(true)}}));
+  csICCTagTable& tags = p.get()->tagTable();
+
+  csICCProfileConverter b2a(p.get(), 1, 2, 0);
+  ASSERT_EQ(b2a.prepare(), 0) << logAsText();
+  EXPECT_EQ(static_cast<csICCTag*>(b2a.table()), tags.findTag(makeSig("B2A0")));
+
+  csICCProfileConverter a2b(p.get(), 0, 1, 0);
+  ASSERT_EQ(a2b.prepare(), 0) << logAsText();
+  EXPECT_EQ(static_cast<csICCTag*>(a2b.table()), tags.findTag(makeSig("A2B0")));
+  EXPECT_STREQ(a2b.describe(), "Dir 0 Int 1 Wht 0 in 4 Out 3 Interp...");
+  EXPECT_EQ(a2b.numInputChannels(), 4);
+  EXPECT_EQ(a2b.numOutputChannels(), 3);
+  EXPECT_EQ(*a2b.inputSpace(), makeSig("CMYK"));
+  EXPECT_EQ(*a2b.outputSpace(), makeSig("Lab "));
+  EXPECT_STREQ(a2b.summary(), a2b.describe());
+
+  Loaded noB2A0(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"B2A1", lToInk(true)}}));
+  csICCProfileConverter missing(noB2A0.get(), 1, 0, 0);
+  EXPECT_NE(missing.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "missing tags", "cannot find 'B2A0' tag for requested conversion"))
+      << logAsText();
+  csICCProfileConverter viaB2A1(noB2A0.get(), 1, 1, 0);
+  EXPECT_EQ(viaB2A1.prepare(), 0);
+}
+
+TEST_F(Converter, LegacyLabIsReencodedAroundLut16OnlyForPcsSides) {
+  struct Case {
+    const char* name;
+    bool lut16;
+    uint16_t tableL;     // what the A2B table answers for L
+    uint16_t expectL;    // what the converter gives
+    uint16_t b2aOutMin;  // what the B2A table sees for L* 100 (output = input L)
+    uint16_t b2aOutMax;
+  } cases[] = {
+      {"lut16 white", true, 65280, 65535, 65279, 65280},
+      {"lut16 above legacy white", true, 65300, 65535, 65279, 65280},
+      {"lut16 mid: L* 50", true, 32640, 32768, 65279, 65280},
+      {"lut8: no re-encoding", false, 65535, 65535, 65535, 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double l = c.tableL / 65535.0;
+    Loaded p(makeProfile({{"A2B0", constA2B(c.lut16, l, 0.5, 0.5)}, {"B2A0", lToInk(c.lut16)}}));
+    csICCProfileConverter a2b(p.get(), 0, 0, 0);
+    ASSERT_EQ(a2b.prepare(), 0) << logAsText();
+    EXPECT_EQ(a2b.lab16Out(), c.lut16);
+    EXPECT_FALSE(a2b.lab16In());
+    uint16_t in[4] = {1000, 2000, 3000, 4000}, out[3] = {};
+    a2b.convert(in, out, 1, 0, 0);
+    EXPECT_EQ(out[0], c.expectL);
+
+    csICCProfileConverter b2a(p.get(), 1, 0, 0);
+    ASSERT_EQ(b2a.prepare(), 0) << logAsText();
+    EXPECT_EQ(b2a.lab16In(), c.lut16);
+    uint16_t lab[3] = {65535, 32896, 32896}, ink[4] = {};
+    b2a.convert(lab, ink, 1, 0, 0);
+    EXPECT_GE(ink[0], c.b2aOutMin);
+    EXPECT_LE(ink[0], c.b2aOutMax);
+  }
+  (void)LEGACY_WHITE;
+}
+
+TEST_F(Converter, WhiteModes) {
+  // No media white point: one warning, and the white stays (1, 1, 1).
+  Loaded bare(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"B2A0", lToInk(true)}}));
+  csICCProfileConverter abs(bare.get(), 0, 1, 1);
+  EXPECT_EQ(abs.prepare(), 0);
+  EXPECT_EQ(countLog(LOG_WARNING, "media white point missing",
+                     "non-relative conversion requested but no wtpt tag found"),
+            1u);
+  double x, y, z;
+  abs.whitePoint(&x, &y, &z);
+  EXPECT_EQ(x, 1.0);
+  EXPECT_EQ(y, 1.0);
+  EXPECT_EQ(z, 1.0);
+
+  // Mode 2 normalises the media white to Y = 100.
+  Loaded white(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)},
+                            {"B2A0", lToInk(true)},
+                            {"wtpt", xyzBlock(1.0, 0.5, 0.25)}}));
+  csICCProfileConverter norm(white.get(), 0, 1, 2);
+  ASSERT_EQ(norm.prepare(), 0);
+  norm.whitePoint(&x, &y, &z);
+  EXPECT_DOUBLE_EQ(x, 200.0);
+  EXPECT_DOUBLE_EQ(y, 100.0);
+  EXPECT_DOUBLE_EQ(z, 50.0);
+
+  // A white point of D50 itself leaves absolute values equal to relative ones
+  // (up to the Lab <-> XYZ round trip of the fast conversions).
+  Loaded d50(makeProfile({{"A2B0", constA2B(true, 0.6, 0.55, 0.45)},
+                          {"B2A0", lToInk(true)},
+                          {"wtpt", xyzBlock(0.96422, 1.0, 0.82521)}}));
+  csICCProfileConverter rel(d50.get(), 0, 1, 0), absD50(d50.get(), 0, 1, 1);
+  ASSERT_EQ(rel.prepare(), 0);
+  ASSERT_EQ(absD50.prepare(), 0);
+  uint16_t in1[4] = {0, 0, 0, 0}, in2[4] = {0, 0, 0, 0}, o1[3], o2[3];
+  rel.convert(in1, o1, 1, 0, 0);
+  absD50.convert(in2, o2, 1, 0, 0);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(o1[c], o2[c], 40) << c;
+
+  // A darker media white darkens absolute L*.
+  Loaded paper(makeProfile({{"A2B0", constA2B(true, 0.9, 0.5, 0.5)},
+                            {"B2A0", lToInk(true)},
+                            {"wtpt", xyzBlock(0.96422 * 0.8, 0.8, 0.82521 * 0.8)}}));
+  csICCProfileConverter relP(paper.get(), 0, 1, 0), absP(paper.get(), 0, 1, 1);
+  ASSERT_EQ(relP.prepare(), 0);
+  ASSERT_EQ(absP.prepare(), 0);
+  uint16_t i1[4] = {}, i2[4] = {}, r[3], a[3];
+  relP.convert(i1, r, 1, 0, 0);
+  absP.convert(i2, a, 1, 0, 0);
+  EXPECT_LT(a[0] + 2000, r[0]);
+}
+
+TEST_F(Converter, RefusalsAreLoggedAndLeaveOutputUntouched) {
+  Bytes shortLut = lToInk(true);
+  shortLut.resize(shortLut.size() - 1);
+  Bytes nmcl = makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}}, "nmcl");
+  struct Case {
+    const char* name;
+    Bytes profile;
+    int dir;
+    const char* title;
+  } cases[] = {
+      {"named colour", nmcl, 0, "wrong profile class"},
+      {"named colour B2A", nmcl, 1, "wrong profile class"},
+      {"B2A with three outputs on CMYK",
+       makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"B2A0", lToInk(true, 3)}}), 1,
+       "table mismatch"},
+      {"A2B with four outputs",
+       makeProfile({{"A2B0", lutBlock(true, 4, 4, 2, [](const std::vector<double>&, unsigned) {
+                       return 0.5;
+                     })}}),
+       0, "table mismatch"},
+      {"truncated B2A", makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"B2A0", shortLut}}),
+       1, nullptr},
+      {"no table at all", makeProfile({{"desc", block("desc", 20)}}), 0, "missing tags"},
+      {"gamut without gamt", makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}}), 2,
+       "missing tags"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearLog();
+    Loaded p(c.profile);
+    csICCProfileConverter conv(p.get(), c.dir, 0, 0);
+    EXPECT_NE(conv.prepare(), 0);
+    EXPECT_FALSE(conv.isReady());
+    EXPECT_GE(countAtLeast(LOG_ERROR), 1u) << logAsText();
+    if (c.title) {
+      EXPECT_TRUE(hasLog(LOG_ERROR, c.title)) << logAsText();
+    }
+    uint16_t in[4] = {100, 200, 300, 400}, out[4] = {7, 7, 7, 7};
+    EXPECT_EQ(conv.convert(in, out, 1, 0, 0), 0);
+    for (uint16_t v : out) EXPECT_EQ(v, 7);
+    double din[4] = {1, 2, 3, 4}, dout[4] = {7, 7, 7, 7};
+    conv.convert(din, dout, 1, 0, 0);
+    for (double v : dout) EXPECT_EQ(v, 7.0);
+  }
+}
+
+TEST_F(Converter, GamutDirectionUsesTheGamtTable) {
+  Bytes gamt = lutBlock(true, 3, 1, 2, [](const std::vector<double>& x, unsigned) {
+    return x[1] > 0.6 ? 1.0 : 0.0;  // "out of gamut" for large a*
+  });
+  Loaded p(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"gamt", gamt}}));
+  csICCProfileConverter conv(p.get(), 2, 0, 0);
+  ASSERT_EQ(conv.prepare(), 0) << logAsText();
+  EXPECT_EQ(conv.numOutputChannels(), 1);
+  EXPECT_EQ(*conv.outputSpace(), makeSig("gamt"));
+  uint16_t lab[6] = {30000, 0, 32896, 30000, 65535, 32896}, flag[2] = {9, 9};
+  conv.convert(lab, flag, 2, 0, 0);
+  EXPECT_LT(flag[0], flag[1]);
+}
+
+TEST_F(Converter, PlanarFormsAreRefused) {
+  Loaded p(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}}));
+  csICCProfileConverter conv(p.get(), 0, 0, 0);
+  ASSERT_EQ(conv.prepare(), 0);
+  EXPECT_EQ(conv.convert(static_cast<uint16_t**>(nullptr), nullptr, 1), 1);
+  EXPECT_TRUE(hasLog(LOG_FATAL, "not implemented", "convert/uint16/planar not implemented"));
+  EXPECT_EQ(conv.convert(static_cast<double**>(nullptr), nullptr, 1), 1);
+  EXPECT_TRUE(hasLog(LOG_FATAL, "not implemented", "convert/rfloat/planar not implemented"));
+}
+
+// RGB display profile with an XYZ PCS and no tables: colorant matrix and tone curves.
+Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false) {
+  Bytes para(32, 0);
+  putText(para, 0, "para");
+  return makeProfile({{"rXYZ", xyzBlock(0.4361, 0.2225, 0.0139)},
+                      {"gXYZ", singular ? xyzBlock(0.4361, 0.2225, 0.0139)
+                                        : xyzBlock(0.3851, 0.7169, 0.0971)},
+                      {"bXYZ", xyzBlock(0.1431, 0.0606, 0.7141)},
+                      {"rTRC", paraRed ? para : curvBlock(gx)},
+                      {"gTRC", curvBlock(gx)},
+                      {"bTRC", curvBlock(gx)},
+                      {"wtpt", xyzBlock(0.9642, 1.0, 0.8249)}},
+                     "mntr", "RGB ", "XYZ ");
+}
+
+TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
+  Loaded p(matrixProfile(2.2));
+  csICCProfileConverter a2b(p.get(), 0, 0, 0), b2a(p.get(), 1, 0, 0);
+  ASSERT_EQ(a2b.prepare(), 0) << logAsText();
+  ASSERT_EQ(b2a.prepare(), 0) << logAsText();
+  EXPECT_EQ(a2b.table(), static_cast<csICCmftTag*>(nullptr));
+
+  uint16_t white[3] = {65535, 65535, 65535}, xyz[3];
+  a2b.convert(white, xyz, 1, 0, 0);
+  EXPECT_NEAR(xyz[0], 0.9643 * 32768, 3);
+  EXPECT_NEAR(xyz[1], 1.0000 * 32768, 3);
+  EXPECT_NEAR(xyz[2], 0.8251 * 32768, 3);
+
+  // Round trip through the inverse matrix and inverse curves.
+  for (uint16_t v : {uint16_t(8000), uint16_t(30000), uint16_t(50000)}) {
+    uint16_t rgb[3] = {v, uint16_t(v / 2), uint16_t(65535 - v)}, orig[3], xyzv[3], back[3];
+    std::memcpy(orig, rgb, sizeof rgb);
+    a2b.convert(rgb, xyzv, 1, 0, 0);
+    b2a.convert(xyzv, back, 1, 0, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[c], orig[c], 400) << v << " channel " << c;
+  }
+  double drgb[3] = {65535, 65535, 65535}, dxyz[3];
+  a2b.convert(drgb, dxyz, 1, 0, 0);
+  EXPECT_NEAR(dxyz[1], 32768, 2);
+
+  Loaded singular(matrixProfile(2.2, true));
+  csICCProfileConverter bad(singular.get(), 1, 0, 0);
+  EXPECT_NE(bad.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "B2A matrix failed", "could not invert RGB-to-XYZ matrix"));
+  csICCProfileConverter fwd(singular.get(), 0, 0, 0);
+  EXPECT_EQ(fwd.prepare(), 0) << "the forward matrix needs no inverse";
+
+  Loaded para(matrixProfile(2.2, false, true));
+  csICCProfileConverter noCurv(para.get(), 0, 0, 0);
+  EXPECT_NE(noCurv.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "missing tags",
+                     "not all three of the rTRC, gTRC, bTRC tags are present"));
+}
+
+TEST_F(Converter, StridesSkipPaddingChannels) {
+  Loaded p(makeProfile({{"A2B0", constA2B(true, 0.25, 0.5, 0.75)}, {"B2A0", lToInk(true)}}));
+  csICCProfileConverter a2b(p.get(), 0, 0, 0);
+  ASSERT_EQ(a2b.prepare(), 0);
+  std::vector<uint16_t> in(2 * 5, 0), out(2 * 4, 0xBEEF);
+  a2b.convert(in.data(), out.data(), 2, 5, 4);
+  for (int px = 0; px < 2; ++px) {
+    EXPECT_NEAR(out[4 * px], 0.25 * 65535 * 65535 / 65280.0, 2);
+    EXPECT_EQ(out[4 * px + 3], 0xBEEF) << "padding untouched";
+  }
+}
+
+}  // namespace
