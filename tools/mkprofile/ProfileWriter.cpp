@@ -251,6 +251,7 @@ int buildProfile(const Options& options, csICCProfile& profile, std::string& err
 int writeProfile(const Options& options, std::string& error, BuildReport* report) {
   csICCProfile profile;
   if (buildProfile(options, profile, error, report) != 0) return -1;
+  if (report) report->valid = profile.isValid();
   FILE* f = std::fopen(options.output.c_str(), "wb");
   if (!f) {
     error = "cannot open '" + options.output + "' for writing";

@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
     dumpLog();
     return 1;
   }
+  if (!report.valid)
+    std::fprintf(stderr,
+                 "gamutry-mkprofile: warning: %s lacks tags that its device class requires "
+                 "(written as asked)\n",
+                 options.output.c_str());
   if (options.verbose) {
     static const char* const names[7] = {"A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2", "gamt"};
     for (int i = 0; i < 7; ++i)

@@ -499,6 +499,7 @@ TEST(MkprofileSamples, BuildGeneratesReadableSamples) {
 // wrong options, exit status 1 and no file when the file cannot be written.
 TEST(MkprofileTool, ExitStatusAndMessages) {
   const std::string exe = MKPROFILE_EXE;
+  ::mkdir(kDir.c_str(), 0755);
   std::string out;
   EXPECT_EQ(run("'" + exe + "' --help", out), 0);
   EXPECT_NE(out.find("Usage: gamutry-mkprofile -o FILE"), std::string::npos);
@@ -514,6 +515,17 @@ TEST(MkprofileTool, ExitStatusAndMessages) {
     EXPECT_EQ(run("'" + exe + "' " + c.args, out), 2) << c.args;
     EXPECT_EQ(out, c.message);
   }
+
+  // A profile that its class does not allow is written, with a warning.
+  const std::string invalid = kDir + "/no-gamt.icc";
+  EXPECT_EQ(run("'" + exe + "' --b2a-grid 2 --a2b-grid 2 --no-gamt -o '" + invalid + "'", out), 0);
+  EXPECT_EQ(out, "gamutry-mkprofile: warning: " + invalid +
+                     " lacks tags that its device class requires (written as asked)\n");
+  csICCProfile p;
+  ASSERT_TRUE(loadWithEngine(invalid, p));
+  EXPECT_FALSE(p.isValid());
+  EXPECT_EQ(run("'" + exe + "' --b2a-grid 2 --a2b-grid 2 -o '" + invalid + "'", out), 0);
+  EXPECT_EQ(out, "");
 
   const std::string missing = kDir + "/no/such/dir/p.icc";
   EXPECT_EQ(run("'" + exe + "' --b2a-grid 2 --a2b-grid 2 -o '" + missing + "'", out), 1);
