@@ -462,3 +462,57 @@ TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
     EXPECT_LE(ink + 0.5 * c.channels, c.limit * 65535);
   }
 }
+
+// Odd but allowed printing conditions: an ink lighter than the paper in a
+// component, extreme dot gains, no surface reflection, a tight ink limit.
+// The separation stays finite, inside the device range and the ink limit,
+// and still reproduces what the device prints.
+TEST(PrinterModelInverse, OddConditionsStayWellBehaved) {
+  struct Case {
+    DeviceSpace space;
+    double surface, gain, limit;
+    Lab paper, ink0;
+  } cases[] = {
+      {DeviceSpace::CMYK, 0.0, 0.25, 1.0, {95, 0, -2}, {55, -37, -50}},
+      {DeviceSpace::CMYK, 0.05, -0.25, 4.0, {70, 5, 20}, {55, -37, -50}},
+      {DeviceSpace::CMY, 0.0, 0.25, 1.5, {90, 0, 0}, {92, -20, -30}},  // cyan lighter in Y
+      {DeviceSpace::RGB, 0.01, -0.2, 3.0, {98, -2, 4}, {60, -30, -40}},
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(spaceName(k.space));
+    PrintConditions pc;
+    pc.surface = k.surface;
+    pc.paper = k.paper;
+    pc.ink[0] = k.ink0;
+    for (double& g : pc.dotGain) g = k.gain;
+    pc.ink[3] = {20, 0, 0};
+    const PrinterModel m(k.space, pc);
+    IntentSettings s;
+    s.inkLimit = k.limit;
+    const Separator sep(m, s);
+    const B2ATable t = computeB2A(sep, 9, false);
+    for (size_t n = 0; n < t.target.size(); ++n) {
+      const double* d = &t.device[n * t.channels];
+      for (int c = 0; c < t.channels; ++c) {
+        ASSERT_TRUE(std::isfinite(d[c]));
+        EXPECT_GE(d[c], 0.0);
+        EXPECT_LE(d[c], 1.0);
+      }
+      EXPECT_LE(inkSum(m, d), k.limit + 1e-9);
+      EXPECT_TRUE(std::isfinite(t.reached[n].L));
+    }
+    double worst = 0;
+    for (int i = 0; i < 100;) {
+      double d[4];
+      for (int c = 0; c < m.channels(); ++c) d[c] = u(rng);
+      if (inkSum(m, d) > k.limit) continue;
+      ++i;
+      const Lab target = sep.deviceToPcs(d);
+      double out[4];
+      worst = std::max(worst, deltaE(sep.separate(target, out), target));
+    }
+    EXPECT_LT(worst, 0.01);
+  }
+}
