@@ -67,7 +67,6 @@ class PrinterModel {
 
   DeviceSpace space() const { return space_; }
   int channels() const { return channels_; }
-  int inks() const { return channels_; }
   const PrintConditions& conditions() const { return cond_; }
 
   // Effective coverage of one ink for a nominal coverage, and its inverse.
@@ -112,7 +111,9 @@ class PrinterModel {
 struct IntentSettings {
   double inkLimit = 3.0;     // total nominal coverage, fraction (3.0 = 300 %)
   double blackStart = 0.3;   // CMYK: gray component where black begins, fraction
-  bool blackPointScaling = false;  // PCS black is the device's darkest colour
+  // The device's darkest colour (all inks 100 %) becomes the perceptual
+  // reference black of the PCS (L* 3.03, neutral), per XYZ component.
+  bool blackPointScaling = false;
   double lightnessWeight = 1.0;    // weight of delta L* when clipping
 };
 
