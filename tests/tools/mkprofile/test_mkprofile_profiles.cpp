@@ -23,6 +23,7 @@
 #include "ProfileWriter.h"
 #include "csICCLog.h"
 #include "csICCProfile.h"
+#include "csICCProfileConverter.h"
 #include "csICCmftTag.h"
 #include "csICCtextTag.h"
 
@@ -118,6 +119,20 @@ const Generated& generated(const Variant& v) {
   }
   g.options.output = g.path;
   return done.emplace(v.name, g).first->second;
+}
+
+// Calls fn(device values 0..1) for every node of a device grid.
+template <typename Fn>
+void forEachDeviceNode(int channels, int g, Fn fn) {
+  int idx[4] = {0, 0, 0, 0};
+  for (;;) {
+    double d[4];
+    for (int c = 0; c < channels; ++c) d[c] = double(idx[c]) / (g - 1);
+    fn(d);
+    int c = channels - 1;
+    while (c >= 0 && ++idx[c] == g) idx[c--] = 0;
+    if (c < 0) return;
+  }
 }
 
 class WrittenProfile : public ::testing::TestWithParam<Variant> {
@@ -468,6 +483,65 @@ INSTANTIATE_TEST_SUITE_P(Mkprofile, WrittenProfile, ::testing::ValuesIn(variants
                            std::replace(n.begin(), n.end(), '-', '_');
                            return n;
                          });
+
+// The program's own converter reads the tables as Little CMS does: A2B at
+// the grid nodes agrees with the model, and the gray ramp that the gray
+// separation tab converts (250 steps of L*, a* = b* = 0, full-range 16-bit
+// Lab) separates as through Little CMS.
+TEST_P(WrittenProfile, EngineConverterAgreesWithTheModelAndLittleCms) {
+  const Options& o = gen_->options;
+  csICCProfile p;
+  ASSERT_TRUE(loadWithEngine(gen_->path, p));
+  const int g = o.a2bGrid;
+  for (int intent = 0; intent < 3; ++intent) {
+    if (!o.a2b[intent].write) continue;
+    const Separator sep(*model_, intentSettings(o, source(o.a2b, intent)));
+    csICCProfileConverter a2b(&p, csICCProfileConverter::A2B, intent,
+                              csICCProfileConverter::RELATIVE);
+    ASSERT_EQ(a2b.prepare(), 0);
+    double worst = 0;
+    forEachDeviceNode(channels(), g, [&](const double* device) {
+      double in[4], out[3];
+      for (int c = 0; c < channels(); ++c) in[c] = device[c] * 65535.0;
+      a2b.convert(in, out, 1, channels(), 3);
+      const Lab got{out[0] / 655.35, out[1] / 257.0 - 128.0, out[2] / 257.0 - 128.0};
+      worst = std::max(worst, deltaE(got, sep.deviceToPcs(device)));
+    });
+    EXPECT_LT(worst, o.lut8 ? 0.75 : 0.5) << "A2B" << intent;
+  }
+  for (int intent = 0; intent < 3; ++intent) {
+    if (!o.b2a[intent].write) continue;
+    csICCProfileConverter b2a(&p, csICCProfileConverter::B2A, intent,
+                              csICCProfileConverter::RELATIVE);
+    ASSERT_EQ(b2a.prepare(), 0);
+    cmsHTRANSFORM xf = toDevice(intent);
+    ASSERT_NE(xf, nullptr);
+    // Two CMMs interpolate a table between its nodes in their own ways; what
+    // must agree is the colour the two separations print.
+    const Separator sep(*model_, intentSettings(o, 1));
+    double worstInk = 0, worstColour = 0;
+    for (int f = 0; f < 250; ++f) {
+      const float lightness = float(f) / 249.0f * 100.0f;
+      uint16_t lab16[3] = {uint16_t(std::floor(lightness * 655.35 + 0.5)), 32896, 32896};
+      uint16_t mine[4], theirs[4];
+      b2a.convert(lab16, mine, 1, 3, channels());
+      const cmsCIELab lab{lab16[0] / 655.35, 0, 0};
+      cmsDoTransform(xf, &lab, theirs, 1);
+      double dm[4], dt[4];
+      for (int c = 0; c < channels(); ++c) {
+        worstInk = std::max(worstInk, std::fabs(double(mine[c]) - theirs[c]) / 655.35);
+        dm[c] = mine[c] / 65535.0;
+        dt[c] = theirs[c] / 65535.0;
+      }
+      worstColour = std::max(worstColour, deltaE(sep.deviceToPcs(dm), sep.deviceToPcs(dt)));
+    }
+    cmsDeleteTransform(xf);
+    EXPECT_LT(worstColour, o.lut8 ? 1.5 : 0.5) << "B2A" << intent;
+    std::printf("[ figures  ] %s B2A%d gray ramp, engine against Little CMS: %.2f %% ink, "
+                "%.2f delta E at most\n",
+                GetParam().name, intent, worstInk, worstColour);
+  }
+}
 
 // The samples the build generates: valid, readable by Little CMS and
 // ArgyllCMS, and of the kind their names promise.
