@@ -311,6 +311,8 @@ TEST_P(WrittenProfile, A2BAgreesWithTheModelAtTheGridNodes) {
       worst = std::max(worst, deltaE(expect, got));
     }
     EXPECT_LT(worst, tolerance) << "A2B" << intent;
+    std::printf("[ figures  ] %s A2B%d: %zu nodes, worst %.3f delta E against the model\n",
+                GetParam().name, intent, nodes, worst);
   }
 }
 
