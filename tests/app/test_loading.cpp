@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -131,6 +132,8 @@ private slots:
     void privateTagRows();
     void deviceSpaceCaptions();
     void hostileTextsShowAsPlainText();
+    void generatedProfiles_data();
+    void generatedProfiles();
     void packagedProfile();
     void packagedProfilesRefused_data();
     void packagedProfilesRefused();
@@ -523,6 +526,99 @@ void LoadingTest::hostileTextsShowAsPlainText()
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
     QCOMPARE(labelText(&window, "textLabelInternalName"), QStringLiteral("<b>bold</b><img src=\"/etc/passwd\">"));
+}
+
+// Profiles written by gamutry-mkprofile (small grids, so they are quick to
+// make): the General tab of each, or the message that refuses it.
+void LoadingTest::generatedProfiles_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");  // title, empty when accepted
+    QTest::addColumn<QString>("space");
+    QTest::addColumn<QStringList>("tables"); // rows 3..5 then 7..9, name|size
+    QTest::addColumn<QStringList>("texts");  // internal name, then the shown private rows
+
+    const QString p5 = QStringLiteral("|CLUT (5x5x5x5) 16 bit"), s9 = QStringLiteral("|CLUT (9x9x9) 16 bit");
+    QTest::newRow("press with every text")
+        << QStringList{"--desc", "Press", "--model", "Sheetfed", "--manufacturer", "Maker", "--medium",
+                       "Coated", "--ink", "Process", "--notes", "Notes text"}
+        << QString() << "CMYK"
+        << QStringList{"Colorimetric table" + p5, "Inverse perceptual table" + p5, "|",
+                       "Colorimetric table" + s9, "Perceptual table" + s9, "Saturated table" + s9}
+        << QStringList{"Press", "dmdd=Sheetfed", "dmnd=Maker", "Dmed=Coated", "Dink=Process", "Dnot=Notes text"};
+    QTest::newRow("copies of one table")
+        << QStringList{"--desc", "Copies", "--a2b", "0,1=0,2=0", "--b2a", "1,0=1,2=1", "--notes", "n"}
+        << QString() << "CMYK"
+        << QStringList{"Single table" + p5, "|", "|", "Single table" + s9, "|", "|"}
+        << QStringList{"Copies", "Dnot=n"};
+    QTest::newRow("intents 0 and 2 only")
+        << QStringList{"--desc", "Two", "--a2b", "0,2", "--b2a", "0,2"} << QString() << "CMYK"
+        << QStringList{"Single table" + p5, "|", "|", "|", "Perceptual table" + s9, "Saturated table" + s9}
+        << QStringList{"Two"};
+    QTest::newRow("RGB printer, lut8, A2B1 only")
+        << QStringList{"--desc", "RGB", "--space", "rgb", "--lut", "8", "--a2b", "1", "--b2a", "0"} << QString()
+        << "RGB"
+        << QStringList{"Single table|CLUT (5x5x5) 8 bit", "|", "|", "Single table|CLUT (9x9x9) 8 bit", "|", "|"}
+        << QStringList{"RGB"};
+    QTest::newRow("RGB display")
+        << QStringList{"--desc", "Display", "--space", "rgb", "--class", "display", "--a2b", "0", "--b2a", "0"}
+        << QString() << "RGB"
+        << QStringList{"Single table|CLUT (5x5x5) 16 bit", "|", "|", "Single table|CLUT (9x9x9) 16 bit", "|", "|"}
+        << QStringList{"Display"};
+    QTest::newRow("no separation table")
+        << QStringList{"--a2b", "0", "--b2a", "none"} << QStringLiteral("Internal error") << QString()
+        << QStringList() << QStringList();
+}
+
+void LoadingTest::generatedProfiles()
+{
+#ifndef GAMUTRY_MKPROFILE
+    QSKIP("gamutry-mkprofile is not part of this build");
+#else
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QFETCH(QString, space);
+    QFETCH(QStringList, tables);
+    QFETCH(QStringList, texts);
+
+    const QString path = dir_.filePath(QStringLiteral("generated.icc"));
+    QProcess tool;
+    tool.start(QStringLiteral(GAMUTRY_MKPROFILE),
+               QStringList{"-o", path, "--a2b-grid", "5", "--b2a-grid", "9"} + args);
+    QVERIFY(tool.waitForFinished(-1));
+    QCOMPARE(tool.exitCode(), 0);
+
+    ProfileInfoForm window;
+    const QString before = window.windowTitle();
+    window.setProfile(path);
+    if (!message.isEmpty()) {
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].title, message);
+        QVERIFY(!window.heldProfile());
+        QCOMPARE(window.windowTitle(), before);
+        return;
+    }
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
+    QCOMPARE(window.windowTitle(), QStringLiteral("generated.icc"));
+    QCOMPARE(labelText(&window, "textLabelDeviceSpace"), space);
+
+    const char *const names[6][2] = {
+        {"textLabelHasA2B1", "textLabelSizeA2B1"}, {"textLabelHasA2B0", "textLabelSizeA2B0"},
+        {"textLabelHasA2B2", "textLabelSizeA2B2"}, {"textLabelHasB2A1", "textLabelSizeB2A1"},
+        {"textLabelHasB2A0", "textLabelSizeB2A0"}, {"textLabelHasB2A2", "textLabelSizeB2A2"}};
+    QStringList shownTables;
+    for (const auto &n : names)
+        shownTables << labelText(&window, n[0]) + QLatin1Char('|') + labelText(&window, n[1]);
+    QCOMPARE(shownTables, tables);
+
+    QStringList shownTexts{labelText(&window, "textLabelInternalName")};
+    const char *const rows[5][2] = {{"dmdd", "textLabelDMDD"}, {"dmnd", "textLabelDMND"}, {"Dmed", "textLabelDMED"},
+                                    {"Dink", "textLabelDINK"}, {"Dnot", "textLabelDNOT"}};
+    for (const auto &r : rows)
+        if (!child<QLabel>(&window, r[1])->isHidden())
+            shownTexts << QString::fromLatin1(r[0]) + QLatin1Char('=') + labelText(&window, r[1]);
+    QCOMPARE(shownTexts, texts);
+#endif
 }
 
 namespace {
