@@ -88,6 +88,19 @@ QString labelText(QWidget *window, const char *name)
     return child<QLabel>(window, name)->text();
 }
 
+// The twelve table labels by grid row (rows 3..5, then 7..9) as "name|size".
+QStringList tableRows(ProfileInfoForm &window)
+{
+    const char *const names[6][2] = {
+        {"textLabelHasA2B1", "textLabelSizeA2B1"}, {"textLabelHasA2B0", "textLabelSizeA2B0"},
+        {"textLabelHasA2B2", "textLabelSizeA2B2"}, {"textLabelHasB2A1", "textLabelSizeB2A1"},
+        {"textLabelHasB2A0", "textLabelSizeB2A0"}, {"textLabelHasB2A2", "textLabelSizeB2A2"}};
+    QStringList rows;
+    for (const auto &n : names)
+        rows << labelText(&window, n[0]) + QLatin1Char('|') + labelText(&window, n[1]);
+    return rows;
+}
+
 // Everything of the General tab and the title, to tell whether a window still
 // shows what it showed.
 QStringList shownState(ProfileInfoForm &window)
@@ -370,14 +383,7 @@ void LoadingTest::tableList()
     ProfileInfoForm window;
     window.setProfile(write(QStringLiteral("tables.icc"), image));
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
-    const char *const names[6][2] = {
-        {"textLabelHasA2B1", "textLabelSizeA2B1"}, {"textLabelHasA2B0", "textLabelSizeA2B0"},
-        {"textLabelHasA2B2", "textLabelSizeA2B2"}, {"textLabelHasB2A1", "textLabelSizeB2A1"},
-        {"textLabelHasB2A0", "textLabelSizeB2A0"}, {"textLabelHasB2A2", "textLabelSizeB2A2"}};
-    QStringList shown;
-    for (const auto &n : names)
-        shown << labelText(&window, n[0]) + QLatin1Char('|') + labelText(&window, n[1]);
-    QCOMPARE(shown, rows);
+    QCOMPARE(tableRows(window), rows);
 }
 
 // The internal name by the description rules: Unicode first, then ASCII when
@@ -602,14 +608,7 @@ void LoadingTest::generatedProfiles()
     QCOMPARE(window.windowTitle(), QStringLiteral("generated.icc"));
     QCOMPARE(labelText(&window, "textLabelDeviceSpace"), space);
 
-    const char *const names[6][2] = {
-        {"textLabelHasA2B1", "textLabelSizeA2B1"}, {"textLabelHasA2B0", "textLabelSizeA2B0"},
-        {"textLabelHasA2B2", "textLabelSizeA2B2"}, {"textLabelHasB2A1", "textLabelSizeB2A1"},
-        {"textLabelHasB2A0", "textLabelSizeB2A0"}, {"textLabelHasB2A2", "textLabelSizeB2A2"}};
-    QStringList shownTables;
-    for (const auto &n : names)
-        shownTables << labelText(&window, n[0]) + QLatin1Char('|') + labelText(&window, n[1]);
-    QCOMPARE(shownTables, tables);
+    QCOMPARE(tableRows(window), tables);
 
     QStringList shownTexts{labelText(&window, "textLabelInternalName")};
     const char *const rows[5][2] = {{"dmdd", "textLabelDMDD"}, {"dmnd", "textLabelDMND"}, {"Dmed", "textLabelDMED"},
