@@ -10,10 +10,13 @@
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
@@ -145,6 +148,7 @@ private slots:
     void privateTagRows();
     void deviceSpaceCaptions();
     void hostileTextsShowAsPlainText();
+    void messageBoxShowsPlainText();
     void generatedProfiles_data();
     void generatedProfiles();
     void packagedProfile();
@@ -618,6 +622,32 @@ void LoadingTest::generatedProfiles()
             shownTexts << QString::fromLatin1(r[0]) + QLatin1Char('=') + labelText(&window, r[1]);
     QCOMPARE(shownTexts, texts);
 #endif
+}
+
+// Without the hook the message is a real warning box; a device class made of
+// markup characters shows as typed.
+void LoadingTest::messageBoxShowsPlainText()
+{
+    ProfileInfoForm::messageHook = nullptr;
+    QString shownText, shownTitle;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownTitle = box->windowTitle();
+        shownText = box->text();
+        format = box->textFormat();
+        icon = box->icon();
+        box->accept();
+    });
+    ProfileInfoForm window;
+    window.setProfile(write(QStringLiteral("markup-class.icc"), profileImage(cmykTags(), "<br>")));
+    QCOMPARE(shownTitle, QStringLiteral("Not an output profile"));
+    QCOMPARE(shownText, QStringLiteral("Profile is not an output profile, but '<br>'"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(icon, QMessageBox::Warning);
 }
 
 namespace {
