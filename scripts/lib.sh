@@ -71,7 +71,9 @@ gamutry_fuzz() {
     kind=profile
     [ "$t" = fuzz_tags ] && kind=tags
     echo "== $t: replaying the corpora"
-    "$dir/fuzz/$t" "${opts[@]}" -runs=0 "$corpus/regress/$kind" "$corpus/seed/$kind" || return 1
+    # Whole files however large (libFuzzer cuts inputs above 1 MiB by default).
+    "$dir/fuzz/$t" "${opts[@]}" -runs=0 -max_len=16777216 "$corpus/regress/$kind" \
+      "$corpus/seed/$kind" || return 1
     echo "== $t: fuzzing for ${share}s"
     mkdir -p "$corpus/new-$t"
     "$dir/fuzz/$t" "${opts[@]}" -max_total_time="$share" \
