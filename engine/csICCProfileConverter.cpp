@@ -287,21 +287,19 @@ int csICCProfileConverter::convert(uint16_t* in, uint16_t* out, unsigned count,
   const unsigned is = inStride ? inStride : static_cast<unsigned>(inChannels_);
   const unsigned os = outStride ? outStride : static_cast<unsigned>(outChannels_);
   if (dir_ == A2B) {
-    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
-    if (matrixPath_)
+    if (matrixPath_) {
       rgbToXYZ(in, out, count, is, os);
-    else
-      interpolator_->convert(in, out, count, is, os);
-    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+    } else {
+      // The Lab re-encodings run inside the table pass.
+      interpolator_->convert16(in, out, count, is, os, lab16In_, lab16Out_);
+    }
     if (wmode_ != RELATIVE) pcsToAbs(out, count, os);
   } else {
     if (wmode_ != RELATIVE) pcsFromAbs(in, count, is);
-    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
     if (matrixPath_)
       xyzToRGB(in, out, count, is, os);
     else
-      interpolator_->convert(in, out, count, is, os);
-    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+      interpolator_->convert16(in, out, count, is, os, lab16In_, lab16Out_);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "cs1DInterpolate.h"
 #include "csICCLog.h"
+#include "csICCPCS.h"
 #include "csICCmft1Interpolator.h"
 #include "csICCmft2Interpolator.h"
 #include "csICCmft1Tag.h"
@@ -190,7 +191,28 @@ int csICCmftInterpolator::pipeline(T* const* in, T* const* out, size_t count) {
 
 int csICCmftInterpolator::convert(uint16_t* in, uint16_t* out, size_t count, size_t inStride,
                                   size_t outStride) {
-  return pipeline(in, out, count, inStride, outStride);
+  return convert16(in, out, count, inStride, outStride, false, false);
+}
+
+int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                    size_t outStride, bool v4ToV2In, bool v2ToV4Out) {
+  if (!readyToConvert()) return -1;
+  inStride = orDefault(inStride, nIn_);
+  outStride = orDefault(outStride, nOut_);
+  if (v4ToV2In) lab16v4ToV2(in, in, int(count), int(inStride), int(inStride));
+  pipeline(in, out, count, inStride, outStride);
+  if (v2ToV4Out) lab16v2ToV4(out, out, int(count), int(outStride), int(outStride));
+  return 0;
+}
+
+int csICCmftInterpolator::convertReference(uint16_t* in, uint16_t* out, size_t count,
+                                           size_t inStride, size_t outStride) {
+  if (!readyToConvert()) return -1;
+  if (applyMatrix_) applyMatrixStep(in, count, inStride);
+  if (applyInputCurves_) inputCurves(in, in, count, inStride, inStride);
+  interpolateGridReference(in, out, count, inStride, outStride);
+  if (applyOutputCurves_) outputCurves(out, out, count, outStride, outStride);
+  return 0;
 }
 
 int csICCmftInterpolator::convert(double* in, double* out, size_t count, size_t inStride,
@@ -494,5 +516,65 @@ void csICCmftInterpolator::interpolateGrid(const uint16_t* const* in, uint16_t* 
     for (uint32_t iin = 0; iin < nIn_; ++iin) x[iin] = in[iin][p];
     gridPixelRounded(x, r, kind);
     for (uint32_t iout = 0; iout < nOut_; ++iout) out[iout][p] = r[iout];
+  }
+}
+
+void csICCmftInterpolator::interpolateGridReference(const uint16_t* in, uint16_t* out, size_t count,
+                                                    size_t inStride, size_t outStride) {
+  if (!valid_) return;
+  inStride = orDefault(inStride, nIn_);
+  outStride = orDefault(outStride, nOut_);
+  if (entryKind() == ENTRY_BYTE) {
+    // lut8: the double simplex per pixel, rounded half up.
+    double x[MAX_CHANNELS];
+    uint16_t r[MAX_CHANNELS];
+    for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+      for (uint32_t d = 0; d < nIn_; ++d) x[d] = in[d];
+      gridPixelRounded(x, r, ENTRY_BYTE);
+      for (uint32_t o = 0; o < nOut_; ++o) out[o] = r[o];
+    }
+    return;
+  }
+  // lut16: integer simplex on the host-order grid, 16.16 positions.
+  prepare16();
+  for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+    uint32_t f[MAX_CHANNELS] = {0}, s[MAX_CHANNELS] = {0};
+    uint64_t offset = 0;
+    for (uint32_t d = 0; d < nIn_; ++d) {
+      const uint32_t gm1 = uint32_t(gridPoints_[d] - 1);
+      const uint32_t h = gm1 * in[d] + ((gm1 * in[d]) >> 16);
+      const uint32_t cell = h < (gm1 << 16) ? h >> 16 : gm1 - 1;
+      offset += uint64_t(cell) * stride_[d];
+      insertByFraction(f, s, d, h - cell * 65536u, stride_[d]);
+    }
+    uint32_t w[MAX_CHANNELS + 1];
+    w[0] = 65536 - f[0];
+    for (uint32_t i = 0; i < nIn_; ++i) w[i + 1] = f[i] - (i + 1 < nIn_ ? f[i + 1] : 0);
+    auto entry = [](const uint8_t* c, uint32_t k) {
+      uint16_t v;
+      std::memcpy(&v, c + 2 * k, 2);
+      return uint32_t(v);
+    };
+    for (uint32_t k = 0; k < nOut_; ++k) {
+      const uint8_t* c = gridData_ + offset;
+      uint32_t acc;
+      if (nIn_ == 3 || nIn_ == 4) {
+        // Every corner summed, then rounded twice.
+        uint32_t sum = entry(c, k) * w[0];
+        for (uint32_t i = 0; i < nIn_; ++i) {
+          c += s[i];
+          sum += entry(c, k) * w[i + 1];
+        }
+        acc = (sum + 128) >> 8;
+      } else {
+        // Each corner rounded on its own; corners of weight 0 are not read.
+        acc = (entry(c, k) * w[0] + 128) >> 8;
+        for (uint32_t i = 0; i < nIn_; ++i) {
+          c += s[i];
+          if (w[i + 1] != 0) acc += (w[i + 1] * entry(c, k) + 128) >> 8;
+        }
+      }
+      out[k] = uint16_t((acc + 128) >> 8);
+    }
   }
 }

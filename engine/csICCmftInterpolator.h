@@ -56,6 +56,25 @@ class csICCmftInterpolator {
   int convert(uint16_t* const* in, uint16_t* const* out, size_t count);
   int convert(double* const* in, double* const* out, size_t count);
 
+  // The 16-bit interleaved pipeline with the PCS re-encodings of the profile
+  // converter folded in: when v4ToV2In is set, the first three input channels
+  // are first taken from full-range to legacy 16-bit Lab (v * 65281 + 32768)
+  // >> 16; when v2ToV4Out is set, the first three output channels end as
+  // 65535 above 65280, else (v * 65792 + 32768) >> 16. Same results as those
+  // conversions run as separate passes around convert().
+  int convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride,
+                bool v4ToV2In, bool v2ToV4Out);
+
+  // Reference forms of the 16-bit interleaved pipeline and grid step: every
+  // step as a separate pass over the whole buffer, the lut8 grid through the
+  // double simplex per pixel, the lut16 grid by the plain N-dimensional
+  // integer simplex. Slow; they exist so that the fast paths above can be
+  // checked against them value for value.
+  int convertReference(uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
+                       size_t outStride = 0);
+  void interpolateGridReference(const uint16_t* in, uint16_t* out, size_t count,
+                                size_t inStride = 0, size_t outStride = 0);
+
   // Matrix step on the first three channels of each pixel, in place. 16-bit:
   // raw s15Fixed16 products summed in 64 bits, clamped to 0..65535, truncated.
   // Double: no clamping. Runs only for tags with at least three inputs (a
