@@ -13,6 +13,7 @@
 #include "csICCmft2Interpolator.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
+#include "csICCmftSimplex.h"
 
 namespace {
 
@@ -154,6 +155,17 @@ int csICCmftInterpolator::setupFrom(icSig expectedType) {
   return 0;
 }
 
+void csICCmftInterpolator::simplexGrid(const uint32_t* gm1, mftsimplex::Grid* g) const {
+  g->data = gridData_;
+  g->gridBytes = valid_ ? uint64_t(nOut_) * tag_->planeBytes() : 0;
+  // The grid lies inside the tag's block (checked when the tag was parsed).
+  g->readable = valid_ ? uint64_t(tag_->data() + tag_->size() - gridData_) : 0;
+  for (unsigned d = 0; d < 4; ++d) {
+    g->gm1[d] = gm1[d];
+    g->stride[d] = stride_[d];
+  }
+}
+
 unsigned csICCmftInterpolator::numExpandedTables() const {
   unsigned n = 0;
   for (unsigned i = 0; i < MAX_CHANNELS; ++i) n += (expandedInput_[i] != nullptr) + (expandedOutput_[i] != nullptr);
@@ -199,9 +211,96 @@ int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, s
   if (!readyToConvert()) return -1;
   inStride = orDefault(inStride, nIn_);
   outStride = orDefault(outStride, nOut_);
-  if (v4ToV2In) lab16v4ToV2(in, in, int(count), int(inStride), int(inStride));
-  pipeline(in, out, count, inStride, outStride);
-  if (v2ToV4Out) lab16v2ToV4(out, out, int(count), int(outStride), int(outStride));
+  if (count == 0) return 0;
+  prepare16();
+
+  // Curve tables: every one is built (so that one conversion leaves them all
+  // in place), identity ones are then skipped.
+  const uint16_t* inTable[MAX_CHANNELS] = {nullptr};
+  const uint16_t* outTable[MAX_CHANNELS] = {nullptr};
+  bool tablesBuilt = true, outputStage = v2ToV4Out, inputStage = v4ToV2In;
+  for (uint32_t ch = 0; applyInputCurves_ && ch < nIn_; ++ch) {
+    const uint16_t* t = expanded(false, ch);
+    tablesBuilt = tablesBuilt && t;
+    if (t && !identityInput_[ch]) inTable[ch] = t, inputStage = true;
+  }
+  for (uint32_t ch = 0; applyOutputCurves_ && ch < nOut_; ++ch) {
+    const uint16_t* t = expanded(true, ch);
+    tablesBuilt = tablesBuilt && t;
+    if (t && !identityOutput_[ch]) outTable[ch] = t, outputStage = true;
+  }
+  const bool matrix = applyMatrix_ && nIn_ >= 3 && !matrixIdentity_;
+  inputStage = inputStage || matrix;
+
+  // Buffers that share memory, or tables that could not be built: the steps
+  // one after another over the whole buffer, as defined.
+  const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * inStride + nIn_);
+  const uintptr_t outBegin = uintptr_t(out), outEnd = uintptr_t(out + (count - 1) * outStride + nOut_);
+  if (!tablesBuilt || (inBegin < outEnd && outBegin < inEnd)) {
+    if (v4ToV2In) lab16v4ToV2(in, in, int(count), int(inStride), int(inStride));
+    pipeline(in, out, count, inStride, outStride);
+    if (v2ToV4Out) lab16v2ToV4(out, out, int(count), int(outStride), int(outStride));
+    return 0;
+  }
+
+  // Fused: blocks of pixels go through the input steps into a small packed
+  // buffer, through the grid kernel, and through the output steps straight
+  // into `out`. The input buffer is only read.
+  constexpr size_t BLOCK = 128;
+  uint16_t a[BLOCK * MAX_CHANNELS], b[BLOCK * MAX_CHANNELS];
+  for (size_t done = 0; done < count;) {
+    const size_t n = count - done < BLOCK ? count - done : BLOCK;
+    const uint16_t* src = in + done * inStride;
+    uint16_t* dst = out + done * outStride;
+    const uint16_t* gridIn = src;
+    size_t gridInStride = inStride;
+    if (inputStage) {
+      for (uint32_t ch = 0; ch < nIn_; ++ch) {
+        const uint16_t* s = src + ch;
+        uint16_t* d = a + ch;
+        const uint16_t* t = matrix ? nullptr : inTable[ch];
+        if (v4ToV2In && ch < 3) {
+          if (t)
+            for (size_t p = 0; p < n; ++p) d[p * nIn_] = t[(uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16];
+          else
+            for (size_t p = 0; p < n; ++p) d[p * nIn_] = uint16_t((uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16);
+        } else if (t) {
+          for (size_t p = 0; p < n; ++p) d[p * nIn_] = t[s[p * inStride]];
+        } else {
+          for (size_t p = 0; p < n; ++p) d[p * nIn_] = s[p * inStride];
+        }
+      }
+      if (matrix) {
+        applyMatrixStep(a, n, nIn_);
+        for (uint32_t ch = 0; ch < nIn_; ++ch)
+          if (const uint16_t* t = inTable[ch])
+            for (size_t p = 0; p < n; ++p) a[p * nIn_ + ch] = t[a[p * nIn_ + ch]];
+      }
+      gridIn = a;
+      gridInStride = nIn_;
+    }
+    if (!outputStage) {
+      interpolateGrid(gridIn, dst, n, gridInStride, outStride);
+    } else {
+      interpolateGrid(gridIn, b, n, gridInStride, nOut_);
+      for (uint32_t ch = 0; ch < nOut_; ++ch) {
+        const uint16_t* s = b + ch;
+        uint16_t* d = dst + ch;
+        const uint16_t* t = outTable[ch];
+        if (v2ToV4Out && ch < 3) {
+          for (size_t p = 0; p < n; ++p) {
+            const uint32_t v = t ? t[s[p * nOut_]] : s[p * nOut_];
+            d[p * outStride] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
+          }
+        } else if (t) {
+          for (size_t p = 0; p < n; ++p) d[p * outStride] = t[s[p * nOut_]];
+        } else {
+          for (size_t p = 0; p < n; ++p) d[p * outStride] = s[p * nOut_];
+        }
+      }
+    }
+    done += n;
+  }
   return 0;
 }
 

@@ -32,6 +32,10 @@
 
 #include "csICCmftTag.h"
 
+namespace mftsimplex {
+struct Grid;
+}
+
 class csICCmftInterpolator {
  public:
   static constexpr unsigned MAX_CHANNELS = csICCmftTag::MAX_CHANNELS;
@@ -153,6 +157,10 @@ class csICCmftInterpolator {
     f[j] = fd;
     s[j] = sd;
   }
+
+  // The grid description the vector kernels take (grid points - 1 per
+  // dimension in gm1).
+  void simplexGrid(const uint32_t* gm1, mftsimplex::Grid* g) const;
 
   // Common part of setup: the tag must be valid and of the expected type.
   int setupFrom(icSig expectedType);

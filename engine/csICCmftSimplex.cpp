@@ -1,0 +1,160 @@
+#include "csICCmftSimplex.h"
+
+// The arithmetic per lane is the scalar kernels' (see csICCmft1Interpolator.cpp
+// and csICCmft2Interpolator.h), in 32-bit lanes:
+// - lut16: h = (g-1) v + (((g-1) v) >> 16), cell = min(h >> 16, g-2),
+//   f = h - (cell << 16); weights over 65536; out = (((sum C w + 128) >> 8) + 128) >> 8.
+// - lut8: t = (g-1) v, cell = min(t / 65535, g-2), r = t - 65535 cell; weights
+//   over 65535; out = (sum b W + 127) / 255.
+// t / 65535 for t < 2^24 is (t + (t >> 16) + 1) >> 16, and x / 255 for
+// x < 2^24 is, with z = x + 1 + ((x + 1) >> 8), (z + (z >> 16)) >> 8 (both
+// checked over their whole ranges). Sums stay below 2^32 (lut16) and 2^24
+// (lut8). The fractions are sorted by a compare-exchange network; ties may
+// land in either order, which changes nothing because the corner between
+// equal fractions has weight 0.
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#define MFT_AVX2 __attribute__((target("avx2")))
+
+namespace mftsimplex {
+namespace {
+
+bool haveAVX2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool usable(const Grid& g) {
+  return g.gridBytes + 4 <= g.readable && g.gridBytes + 4 < (uint64_t(1) << 31);
+}
+
+MFT_AVX2 inline void exchange(__m256i& fa, __m256i& sa, __m256i& fb, __m256i& sb) {
+  const __m256i m = _mm256_cmpgt_epi32(fb, fa);
+  const __m256i f0 = _mm256_max_epi32(fa, fb), f1 = _mm256_min_epi32(fa, fb);
+  const __m256i s0 = _mm256_blendv_epi8(sa, sb, m), s1 = _mm256_blendv_epi8(sb, sa, m);
+  fa = f0, fb = f1, sa = s0, sb = s1;
+}
+
+template <unsigned NIN, unsigned NOUT, bool LUT8>
+MFT_AVX2 size_t simplex(const Grid& g, const uint16_t* in, uint16_t* out, size_t count, size_t is,
+                        size_t os) {
+  const size_t groups = count / 8;
+  __m256i gm1[NIN], top[NIN], st[NIN];
+  for (unsigned d = 0; d < NIN; ++d) {
+    gm1[d] = _mm256_set1_epi32(int(g.gm1[d]));
+    top[d] = _mm256_set1_epi32(int(g.gm1[d] - 1));
+    st[d] = _mm256_set1_epi32(int(g.stride[d]));
+  }
+  const __m256i one = _mm256_set1_epi32(LUT8 ? 65535 : 65536);
+  const __m256i low16 = _mm256_set1_epi32(0xFFFF), low8 = _mm256_set1_epi32(0xFF);
+  const __m256i c128 = _mm256_set1_epi32(128), c1 = _mm256_set1_epi32(1);
+  const int* base = reinterpret_cast<const int*>(g.data);
+  alignas(32) uint32_t x[NIN][8];
+  alignas(32) uint32_t r[NOUT][8];
+  for (size_t gi = 0; gi < groups; ++gi, in += 8 * is, out += 8 * os) {
+    for (unsigned p = 0; p < 8; ++p)
+      for (unsigned d = 0; d < NIN; ++d) x[d][p] = in[p * is + d];
+    __m256i f[NIN], s[NIN], off = _mm256_setzero_si256();
+    for (unsigned d = 0; d < NIN; ++d) {
+      const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d]));
+      const __m256i t = _mm256_mullo_epi32(v, gm1[d]);
+      __m256i cell;
+      if (LUT8) {
+        const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), c1), 16);
+        cell = _mm256_min_epu32(q, top[d]);
+        f[d] = _mm256_add_epi32(_mm256_sub_epi32(t, _mm256_slli_epi32(cell, 16)), cell);
+      } else {
+        const __m256i h = _mm256_add_epi32(t, _mm256_srli_epi32(t, 16));
+        cell = _mm256_min_epu32(_mm256_srli_epi32(h, 16), top[d]);
+        f[d] = _mm256_sub_epi32(h, _mm256_slli_epi32(cell, 16));
+      }
+      off = _mm256_add_epi32(off, _mm256_mullo_epi32(cell, st[d]));
+      s[d] = st[d];
+    }
+    if (NIN == 3) {
+      exchange(f[0], s[0], f[1], s[1]);
+      exchange(f[1], s[1], f[2], s[2]);
+      exchange(f[0], s[0], f[1], s[1]);
+    } else {
+      exchange(f[0], s[0], f[1], s[1]);
+      exchange(f[2], s[2], f[3], s[3]);
+      exchange(f[0], s[0], f[2], s[2]);
+      exchange(f[1], s[1], f[3], s[3]);
+      exchange(f[1], s[1], f[2], s[2]);
+    }
+    __m256i acc[NOUT];
+    for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
+    __m256i c = off;
+    for (unsigned i = 0; i <= NIN; ++i) {
+      if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
+      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+                        : i == NIN ? f[NIN - 1]
+                                   : _mm256_sub_epi32(f[i - 1], f[i]);
+      if (LUT8) {
+        const __m256i e = _mm256_i32gather_epi32(base, c, 1);
+        for (unsigned k = 0; k < NOUT; ++k) {
+          const __m256i b = _mm256_and_si256(_mm256_srli_epi32(e, int(8 * k)), low8);
+          acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(b, w));
+        }
+      } else {
+        for (unsigned k = 0; k < NOUT; k += 2) {
+          const __m256i e = _mm256_i32gather_epi32(base + k / 2, c, 1);
+          acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(_mm256_and_si256(e, low16), w));
+          if (k + 1 < NOUT)
+            acc[k + 1] = _mm256_add_epi32(acc[k + 1], _mm256_mullo_epi32(_mm256_srli_epi32(e, 16), w));
+        }
+      }
+    }
+    for (unsigned k = 0; k < NOUT; ++k) {
+      __m256i q;
+      if (LUT8) {
+        __m256i z = _mm256_add_epi32(acc[k], c128);
+        z = _mm256_add_epi32(z, _mm256_srli_epi32(z, 8));
+        q = _mm256_srli_epi32(_mm256_add_epi32(z, _mm256_srli_epi32(z, 16)), 8);
+      } else {
+        const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(acc[k], c128), 8);
+        q = _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
+      }
+      _mm256_store_si256(reinterpret_cast<__m256i*>(r[k]), q);
+    }
+    for (unsigned p = 0; p < 8; ++p)
+      for (unsigned k = 0; k < NOUT; ++k) out[p * os + k] = uint16_t(r[k][p]);
+  }
+  return groups * 8;
+}
+
+template <bool LUT8>
+size_t dispatch(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
+                size_t count, size_t is, size_t os) {
+  if (count < 8 || !haveAVX2() || !usable(g)) return 0;
+  if (nIn == 3 && nOut == 3) return simplex<3, 3, LUT8>(g, in, out, count, is, os);
+  if (nIn == 3 && nOut == 4) return simplex<3, 4, LUT8>(g, in, out, count, is, os);
+  if (nIn == 4 && nOut == 3) return simplex<4, 3, LUT8>(g, in, out, count, is, os);
+  if (nIn == 4 && nOut == 4) return simplex<4, 4, LUT8>(g, in, out, count, is, os);
+  return 0;
+}
+
+}  // namespace
+
+size_t lut16Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
+                    size_t count, size_t inStride, size_t outStride) {
+  return dispatch<false>(nIn, nOut, g, in, out, count, inStride, outStride);
+}
+
+size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
+                   size_t count, size_t inStride, size_t outStride) {
+  return dispatch<true>(nIn, nOut, g, in, out, count, inStride, outStride);
+}
+
+}  // namespace mftsimplex
+
+#else
+
+namespace mftsimplex {
+size_t lut16Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
+size_t lut8Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
+}  // namespace mftsimplex
+
+#endif
