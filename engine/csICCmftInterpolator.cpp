@@ -243,12 +243,28 @@ int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, s
     return 0;
   }
 
-  // Fused: blocks of pixels go through the input steps into a small packed
-  // buffer, through the grid kernel, and through the output steps straight
-  // into `out`. The input buffer is only read.
+  // Fused, and the input buffer only read. First, where the CPU and the
+  // shape allow, groups of eight pixels through the vector pipeline; then blocks of pixels through the input
+  // steps into a small packed buffer, the grid kernel, and the output steps
+  // straight into `out`.
+  size_t done = 0;
+  if (!matrix && (nIn_ == 3 || nIn_ == 4) && (nOut_ == 3 || nOut_ == 4)) {
+    mftsimplex::Pipeline pl;
+    uint32_t gm1[4] = {0};
+    for (uint32_t d = 0; d < nIn_; ++d) gm1[d] = uint32_t(gridPoints_[d] - 1);
+    simplexGrid(gm1, &pl.grid);
+    pl.lut8 = entryKind() == ENTRY_BYTE;
+    pl.nIn = nIn_;
+    pl.nOut = nOut_;
+    for (uint32_t ch = 0; ch < nIn_; ++ch) pl.in[ch] = inTable[ch];
+    for (uint32_t ch = 0; ch < nOut_; ++ch) pl.out[ch] = outTable[ch];
+    pl.v4ToV2In = v4ToV2In;
+    pl.v2ToV4Out = v2ToV4Out;
+    done = mftsimplex::pipelineSimplex(pl, in, out, count, inStride, outStride);
+  }
   constexpr size_t BLOCK = 128;
   uint16_t a[BLOCK * MAX_CHANNELS], b[BLOCK * MAX_CHANNELS];
-  for (size_t done = 0; done < count;) {
+  while (done < count) {
     const size_t n = count - done < BLOCK ? count - done : BLOCK;
     const uint16_t* src = in + done * inStride;
     uint16_t* dst = out + done * outStride;

@@ -37,92 +37,178 @@ MFT_AVX2 inline void exchange(__m256i& fa, __m256i& sa, __m256i& fb, __m256i& sb
   fa = f0, fb = f1, sa = s0, sb = s1;
 }
 
-template <unsigned NIN, unsigned NOUT, bool LUT8>
-MFT_AVX2 size_t simplex(const Grid& g, const uint16_t* in, uint16_t* out, size_t count, size_t is,
-                        size_t os) {
-  const size_t groups = count / 8;
+template <unsigned NIN>
+struct Axes {
   __m256i gm1[NIN], top[NIN], st[NIN];
-  for (unsigned d = 0; d < NIN; ++d) {
-    gm1[d] = _mm256_set1_epi32(int(g.gm1[d]));
-    top[d] = _mm256_set1_epi32(int(g.gm1[d] - 1));
-    st[d] = _mm256_set1_epi32(int(g.stride[d]));
+  MFT_AVX2 explicit Axes(const Grid& g) {
+    for (unsigned d = 0; d < NIN; ++d) {
+      gm1[d] = _mm256_set1_epi32(int(g.gm1[d]));
+      top[d] = _mm256_set1_epi32(int(g.gm1[d] - 1));
+      st[d] = _mm256_set1_epi32(int(g.stride[d]));
+    }
   }
+};
+
+// Eight pixels: x holds each input channel, q receives each output channel.
+template <unsigned NIN, unsigned NOUT, bool LUT8>
+MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax, const int* base,
+                                                             const __m256i* x, __m256i* q) {
   const __m256i one = _mm256_set1_epi32(LUT8 ? 65535 : 65536);
   const __m256i low16 = _mm256_set1_epi32(0xFFFF), low8 = _mm256_set1_epi32(0xFF);
   const __m256i c128 = _mm256_set1_epi32(128), c1 = _mm256_set1_epi32(1);
-  const int* base = reinterpret_cast<const int*>(g.data);
-  alignas(32) uint32_t x[NIN][8];
-  alignas(32) uint32_t r[NOUT][8];
-  for (size_t gi = 0; gi < groups; ++gi, in += 8 * is, out += 8 * os) {
-    for (unsigned p = 0; p < 8; ++p)
-      for (unsigned d = 0; d < NIN; ++d) x[d][p] = in[p * is + d];
-    __m256i f[NIN], s[NIN], off = _mm256_setzero_si256();
-    for (unsigned d = 0; d < NIN; ++d) {
-      const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d]));
-      const __m256i t = _mm256_mullo_epi32(v, gm1[d]);
-      __m256i cell;
-      if (LUT8) {
-        const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), c1), 16);
-        cell = _mm256_min_epu32(q, top[d]);
-        f[d] = _mm256_add_epi32(_mm256_sub_epi32(t, _mm256_slli_epi32(cell, 16)), cell);
-      } else {
-        const __m256i h = _mm256_add_epi32(t, _mm256_srli_epi32(t, 16));
-        cell = _mm256_min_epu32(_mm256_srli_epi32(h, 16), top[d]);
-        f[d] = _mm256_sub_epi32(h, _mm256_slli_epi32(cell, 16));
-      }
-      off = _mm256_add_epi32(off, _mm256_mullo_epi32(cell, st[d]));
-      s[d] = st[d];
-    }
-    if (NIN == 3) {
-      exchange(f[0], s[0], f[1], s[1]);
-      exchange(f[1], s[1], f[2], s[2]);
-      exchange(f[0], s[0], f[1], s[1]);
+  __m256i f[NIN], s[NIN], off = _mm256_setzero_si256();
+  for (unsigned d = 0; d < NIN; ++d) {
+    const __m256i t = _mm256_mullo_epi32(x[d], ax.gm1[d]);
+    __m256i cell;
+    if (LUT8) {
+      const __m256i qd = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), c1), 16);
+      cell = _mm256_min_epu32(qd, ax.top[d]);
+      f[d] = _mm256_add_epi32(_mm256_sub_epi32(t, _mm256_slli_epi32(cell, 16)), cell);
     } else {
-      exchange(f[0], s[0], f[1], s[1]);
-      exchange(f[2], s[2], f[3], s[3]);
-      exchange(f[0], s[0], f[2], s[2]);
-      exchange(f[1], s[1], f[3], s[3]);
-      exchange(f[1], s[1], f[2], s[2]);
+      const __m256i h = _mm256_add_epi32(t, _mm256_srli_epi32(t, 16));
+      cell = _mm256_min_epu32(_mm256_srli_epi32(h, 16), ax.top[d]);
+      f[d] = _mm256_sub_epi32(h, _mm256_slli_epi32(cell, 16));
     }
-    __m256i acc[NOUT];
-    for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
-    __m256i c = off;
-    for (unsigned i = 0; i <= NIN; ++i) {
-      if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
-      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
-                        : i == NIN ? f[NIN - 1]
-                                   : _mm256_sub_epi32(f[i - 1], f[i]);
-      if (LUT8) {
-        const __m256i e = _mm256_i32gather_epi32(base, c, 1);
-        for (unsigned k = 0; k < NOUT; ++k) {
-          const __m256i b = _mm256_and_si256(_mm256_srli_epi32(e, int(8 * k)), low8);
-          acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(b, w));
-        }
-      } else {
-        for (unsigned k = 0; k < NOUT; k += 2) {
-          const __m256i e = _mm256_i32gather_epi32(base + k / 2, c, 1);
-          acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(_mm256_and_si256(e, low16), w));
-          if (k + 1 < NOUT)
-            acc[k + 1] = _mm256_add_epi32(acc[k + 1], _mm256_mullo_epi32(_mm256_srli_epi32(e, 16), w));
-        }
+    off = _mm256_add_epi32(off, _mm256_mullo_epi32(cell, ax.st[d]));
+    s[d] = ax.st[d];
+  }
+  if (NIN == 3) {
+    exchange(f[0], s[0], f[1], s[1]);
+    exchange(f[1], s[1], f[2], s[2]);
+    exchange(f[0], s[0], f[1], s[1]);
+  } else {
+    exchange(f[0], s[0], f[1], s[1]);
+    exchange(f[2], s[2], f[3], s[3]);
+    exchange(f[0], s[0], f[2], s[2]);
+    exchange(f[1], s[1], f[3], s[3]);
+    exchange(f[1], s[1], f[2], s[2]);
+  }
+  __m256i acc[NOUT];
+  for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
+  __m256i c = off;
+  for (unsigned i = 0; i <= NIN; ++i) {
+    if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
+    const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+                      : i == NIN ? f[NIN - 1]
+                                 : _mm256_sub_epi32(f[i - 1], f[i]);
+    if (LUT8) {
+      const __m256i e = _mm256_i32gather_epi32(base, c, 1);
+      for (unsigned k = 0; k < NOUT; ++k) {
+        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(e, int(8 * k)), low8);
+        acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(b, w));
       }
+    } else {
+      for (unsigned k = 0; k < NOUT; k += 2) {
+        const __m256i e = _mm256_i32gather_epi32(base + k / 2, c, 1);
+        acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(_mm256_and_si256(e, low16), w));
+        if (k + 1 < NOUT)
+          acc[k + 1] = _mm256_add_epi32(acc[k + 1], _mm256_mullo_epi32(_mm256_srli_epi32(e, 16), w));
+      }
+    }
+  }
+  for (unsigned k = 0; k < NOUT; ++k) {
+    if (LUT8) {
+      __m256i z = _mm256_add_epi32(acc[k], c128);
+      z = _mm256_add_epi32(z, _mm256_srli_epi32(z, 8));
+      q[k] = _mm256_srli_epi32(_mm256_add_epi32(z, _mm256_srli_epi32(z, 16)), 8);
+    } else {
+      const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(acc[k], c128), 8);
+      q[k] = _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
+    }
+  }
+}
+
+// Runs group(x, r) on eight pixels at a time: chunks of pixels are first
+// spread into one array per input channel and the results gathered back from
+// one array per output channel, so that the vector loads and stores never
+// wait on the narrow ones. Returns the pixels done (a multiple of 8).
+template <unsigned NIN, unsigned NOUT, typename Group>
+MFT_AVX2 __attribute__((always_inline)) inline size_t chunked(const uint16_t* in, uint16_t* out,
+                                                              size_t count, size_t is, size_t os,
+                                                              Group group) {
+  constexpr size_t CHUNK = 64;
+  alignas(32) uint32_t x[NIN][CHUNK];
+  alignas(32) uint32_t r[NOUT][CHUNK];
+  const size_t total = count / 8 * 8;
+  for (size_t done = 0; done < total;) {
+    const size_t n = total - done < CHUNK ? total - done : CHUNK;
+    const uint16_t* src = in + done * is;
+    uint16_t* dst = out + done * os;
+    for (size_t p = 0; p < n; ++p)
+      for (unsigned d = 0; d < NIN; ++d) x[d][p] = src[p * is + d];
+    for (size_t g8 = 0; g8 < n; g8 += 8) {
+      __m256i xv[NIN], q[NOUT];
+      for (unsigned d = 0; d < NIN; ++d) xv[d] = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d] + g8));
+      group(xv, q);
+      for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
+    }
+    for (size_t p = 0; p < n; ++p)
+      for (unsigned k = 0; k < NOUT; ++k) dst[p * os + k] = uint16_t(r[k][p]);
+    done += n;
+  }
+  return total;
+}
+
+template <unsigned NIN, unsigned NOUT, bool LUT8>
+MFT_AVX2 size_t simplex(const Grid& g, const uint16_t* in, uint16_t* out, size_t count, size_t is,
+                        size_t os) {
+  const Axes<NIN> ax(g);
+  const int* base = reinterpret_cast<const int*>(g.data);
+  return chunked<NIN, NOUT>(in, out, count, is, os, [&](const __m256i* x, __m256i* q) MFT_AVX2 {
+    simplex8<NIN, NOUT, LUT8>(ax, base, x, q);
+  });
+}
+
+template <unsigned NIN, unsigned NOUT, bool LUT8>
+MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
+                         size_t is, size_t os) {
+  const Axes<NIN> ax(pl.grid);
+  const int* base = reinterpret_cast<const int*>(pl.grid.data);
+  constexpr size_t CHUNK = 64;
+  alignas(32) uint32_t x[NIN][CHUNK];
+  alignas(32) uint32_t r[NOUT][CHUNK];
+  const size_t total = count / 8 * 8;
+  for (size_t done = 0; done < total;) {
+    const size_t n = total - done < CHUNK ? total - done : CHUNK;
+    const uint16_t* src = in + done * is;
+    uint16_t* dst = out + done * os;
+    // Input side: the re-encoding and the expanded curve tables, per value
+    // (scalar lookups beat vector gathers here).
+    for (unsigned d = 0; d < NIN; ++d) {
+      const uint16_t* t = pl.in[d];
+      if (pl.v4ToV2In && d < 3) {
+        if (t)
+          for (size_t p = 0; p < n; ++p) x[d][p] = t[(uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16];
+        else
+          for (size_t p = 0; p < n; ++p) x[d][p] = (uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16;
+      } else if (t) {
+        for (size_t p = 0; p < n; ++p) x[d][p] = t[src[p * is + d]];
+      } else {
+        for (size_t p = 0; p < n; ++p) x[d][p] = src[p * is + d];
+      }
+    }
+    for (size_t g8 = 0; g8 < n; g8 += 8) {
+      __m256i xv[NIN], q[NOUT];
+      for (unsigned d = 0; d < NIN; ++d) xv[d] = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d] + g8));
+      simplex8<NIN, NOUT, LUT8>(ax, base, xv, q);
+      for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
     }
     for (unsigned k = 0; k < NOUT; ++k) {
-      __m256i q;
-      if (LUT8) {
-        __m256i z = _mm256_add_epi32(acc[k], c128);
-        z = _mm256_add_epi32(z, _mm256_srli_epi32(z, 8));
-        q = _mm256_srli_epi32(_mm256_add_epi32(z, _mm256_srli_epi32(z, 16)), 8);
+      const uint16_t* t = pl.out[k];
+      if (pl.v2ToV4Out && k < 3) {
+        for (size_t p = 0; p < n; ++p) {
+          const uint32_t v = t ? t[r[k][p]] : r[k][p];
+          dst[p * os + k] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
+        }
+      } else if (t) {
+        for (size_t p = 0; p < n; ++p) dst[p * os + k] = t[r[k][p]];
       } else {
-        const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(acc[k], c128), 8);
-        q = _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
+        for (size_t p = 0; p < n; ++p) dst[p * os + k] = uint16_t(r[k][p]);
       }
-      _mm256_store_si256(reinterpret_cast<__m256i*>(r[k]), q);
     }
-    for (unsigned p = 0; p < 8; ++p)
-      for (unsigned k = 0; k < NOUT; ++k) out[p * os + k] = uint16_t(r[k][p]);
+    done += n;
   }
-  return groups * 8;
+  return total;
 }
 
 template <bool LUT8>
@@ -148,6 +234,28 @@ size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* i
   return dispatch<true>(nIn, nOut, g, in, out, count, inStride, outStride);
 }
 
+size_t pipelineSimplex(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
+                       size_t inStride, size_t outStride) {
+  if (count < 8 || !haveAVX2() || !usable(pl.grid)) return 0;
+  const unsigned shape = pl.nIn * 16 + pl.nOut;
+  if (pl.lut8) {
+    switch (shape) {
+      case 0x33: return pipeline<3, 3, true>(pl, in, out, count, inStride, outStride);
+      case 0x34: return pipeline<3, 4, true>(pl, in, out, count, inStride, outStride);
+      case 0x43: return pipeline<4, 3, true>(pl, in, out, count, inStride, outStride);
+      case 0x44: return pipeline<4, 4, true>(pl, in, out, count, inStride, outStride);
+    }
+  } else {
+    switch (shape) {
+      case 0x33: return pipeline<3, 3, false>(pl, in, out, count, inStride, outStride);
+      case 0x34: return pipeline<3, 4, false>(pl, in, out, count, inStride, outStride);
+      case 0x43: return pipeline<4, 3, false>(pl, in, out, count, inStride, outStride);
+      case 0x44: return pipeline<4, 4, false>(pl, in, out, count, inStride, outStride);
+    }
+  }
+  return 0;
+}
+
 }  // namespace mftsimplex
 
 #else
@@ -155,6 +263,7 @@ size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* i
 namespace mftsimplex {
 size_t lut16Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
 size_t lut8Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
+size_t pipelineSimplex(const Pipeline&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
 }  // namespace mftsimplex
 
 #endif

@@ -34,6 +34,24 @@ size_t lut16Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* 
 size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
                    size_t count, size_t inStride, size_t outStride);
 
+// The whole 16-bit pipeline without a matrix, for the same shapes: input
+// re-encoding (first three channels, full-range to legacy Lab,
+// (v * 65281 + 32768) >> 16), input curves, grid, output curves, output
+// re-encoding (legacy to full-range Lab: 65535 above 65280, else
+// (v * 65792 + 32768) >> 16). Curves are the channels' 65536-entry expanded
+// tables; null stands for an identity curve.
+struct Pipeline {
+  Grid grid;
+  bool lut8;
+  unsigned nIn, nOut;
+  const uint16_t* in[4];
+  const uint16_t* out[4];
+  bool v4ToV2In, v2ToV4Out;
+};
+
+size_t pipelineSimplex(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
+                       size_t inStride, size_t outStride);
+
 }  // namespace mftsimplex
 
 #endif
