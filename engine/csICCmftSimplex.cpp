@@ -118,47 +118,6 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
   }
 }
 
-// Runs group(x, r) on eight pixels at a time: chunks of pixels are first
-// spread into one array per input channel and the results gathered back from
-// one array per output channel, so that the vector loads and stores never
-// wait on the narrow ones. Returns the pixels done (a multiple of 8).
-template <unsigned NIN, unsigned NOUT, typename Group>
-MFT_AVX2 __attribute__((always_inline)) inline size_t chunked(const uint16_t* in, uint16_t* out,
-                                                              size_t count, size_t is, size_t os,
-                                                              Group group) {
-  constexpr size_t CHUNK = 64;
-  alignas(32) uint32_t x[NIN][CHUNK];
-  alignas(32) uint32_t r[NOUT][CHUNK];
-  const size_t total = count / 8 * 8;
-  for (size_t done = 0; done < total;) {
-    const size_t n = total - done < CHUNK ? total - done : CHUNK;
-    const uint16_t* src = in + done * is;
-    uint16_t* dst = out + done * os;
-    for (size_t p = 0; p < n; ++p)
-      for (unsigned d = 0; d < NIN; ++d) x[d][p] = src[p * is + d];
-    for (size_t g8 = 0; g8 < n; g8 += 8) {
-      __m256i xv[NIN], q[NOUT];
-      for (unsigned d = 0; d < NIN; ++d) xv[d] = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d] + g8));
-      group(xv, q);
-      for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
-    }
-    for (size_t p = 0; p < n; ++p)
-      for (unsigned k = 0; k < NOUT; ++k) dst[p * os + k] = uint16_t(r[k][p]);
-    done += n;
-  }
-  return total;
-}
-
-template <unsigned NIN, unsigned NOUT, bool LUT8>
-MFT_AVX2 size_t simplex(const Grid& g, const uint16_t* in, uint16_t* out, size_t count, size_t is,
-                        size_t os) {
-  const Axes<NIN> ax(g);
-  const int* base = reinterpret_cast<const int*>(g.data);
-  return chunked<NIN, NOUT>(in, out, count, is, os, [&](const __m256i* x, __m256i* q) MFT_AVX2 {
-    simplex8<NIN, NOUT, LUT8>(ax, base, x, q);
-  });
-}
-
 template <unsigned NIN, unsigned NOUT, bool LUT8>
 MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
                          size_t is, size_t os) {
@@ -212,48 +171,40 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
 }
 
 template <bool LUT8>
-size_t dispatch(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
-                size_t count, size_t is, size_t os) {
-  if (count < 8 || !haveAVX2() || !usable(g)) return 0;
-  if (nIn == 3 && nOut == 3) return simplex<3, 3, LUT8>(g, in, out, count, is, os);
-  if (nIn == 3 && nOut == 4) return simplex<3, 4, LUT8>(g, in, out, count, is, os);
-  if (nIn == 4 && nOut == 3) return simplex<4, 3, LUT8>(g, in, out, count, is, os);
-  if (nIn == 4 && nOut == 4) return simplex<4, 4, LUT8>(g, in, out, count, is, os);
+size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, size_t is, size_t os) {
+  if (count < 8 || !haveAVX2() || !usable(pl.grid)) return 0;
+  switch (pl.nIn * 16 + pl.nOut) {
+    case 0x33: return pipeline<3, 3, LUT8>(pl, in, out, count, is, os);
+    case 0x34: return pipeline<3, 4, LUT8>(pl, in, out, count, is, os);
+    case 0x43: return pipeline<4, 3, LUT8>(pl, in, out, count, is, os);
+    case 0x44: return pipeline<4, 4, LUT8>(pl, in, out, count, is, os);
+  }
   return 0;
+}
+
+// The grid step alone: the pipeline with identity curves and no re-encoding.
+size_t gridOnly(bool lut8, unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in,
+                uint16_t* out, size_t count, size_t is, size_t os) {
+  Pipeline pl{g, lut8, nIn, nOut, {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}, false, false};
+  return lut8 ? run<true>(pl, in, out, count, is, os) : run<false>(pl, in, out, count, is, os);
 }
 
 }  // namespace
 
 size_t lut16Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
                     size_t count, size_t inStride, size_t outStride) {
-  return dispatch<false>(nIn, nOut, g, in, out, count, inStride, outStride);
+  return gridOnly(false, nIn, nOut, g, in, out, count, inStride, outStride);
 }
 
 size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
                    size_t count, size_t inStride, size_t outStride) {
-  return dispatch<true>(nIn, nOut, g, in, out, count, inStride, outStride);
+  return gridOnly(true, nIn, nOut, g, in, out, count, inStride, outStride);
 }
 
 size_t pipelineSimplex(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
                        size_t inStride, size_t outStride) {
-  if (count < 8 || !haveAVX2() || !usable(pl.grid)) return 0;
-  const unsigned shape = pl.nIn * 16 + pl.nOut;
-  if (pl.lut8) {
-    switch (shape) {
-      case 0x33: return pipeline<3, 3, true>(pl, in, out, count, inStride, outStride);
-      case 0x34: return pipeline<3, 4, true>(pl, in, out, count, inStride, outStride);
-      case 0x43: return pipeline<4, 3, true>(pl, in, out, count, inStride, outStride);
-      case 0x44: return pipeline<4, 4, true>(pl, in, out, count, inStride, outStride);
-    }
-  } else {
-    switch (shape) {
-      case 0x33: return pipeline<3, 3, false>(pl, in, out, count, inStride, outStride);
-      case 0x34: return pipeline<3, 4, false>(pl, in, out, count, inStride, outStride);
-      case 0x43: return pipeline<4, 3, false>(pl, in, out, count, inStride, outStride);
-      case 0x44: return pipeline<4, 4, false>(pl, in, out, count, inStride, outStride);
-    }
-  }
-  return 0;
+  return pl.lut8 ? run<true>(pl, in, out, count, inStride, outStride)
+                 : run<false>(pl, in, out, count, inStride, outStride);
 }
 
 }  // namespace mftsimplex

@@ -217,7 +217,7 @@ TEST(LutFastPath, SyntheticTablesGiveTheReferenceValues) {
   std::mt19937 rng(20261212);
   for (const Shape& sh : SHAPES) {
     // The largest grids take many random pixels to reach their cells often.
-    const std::vector<uint16_t> in = testInputs(sh.nIn, sh.nIn >= 5 ? 5000 : 20000, rng);
+    const std::vector<uint16_t> in = testInputs(sh.nIn, sh.nIn >= 5 ? 5003 : 20003, rng);
     for (const Variant& v : VARIANTS) {
       if (v.matrix && sh.nIn < 3) continue;
       const std::string what = describe(v, sh.nIn, sh.nOut, sh.gridByte);
@@ -248,7 +248,7 @@ TEST(LutFastPath, ExtremeGridsGiveTheReferenceValues) {
         std::unique_ptr<csICCmftTag> tag = makeTag(b);
         std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(tag.get()));
         ASSERT_NE(interp, nullptr);
-        expectFastEqualsReference(*interp, testInputs(nIn, 50000, rng),
+        expectFastEqualsReference(*interp, testInputs(nIn, 50001, rng),
                                   std::string(sixteen ? "lut16" : "lut8") + " pattern " + std::to_string(pattern));
         if (HasFatalFailure()) return;
       }
@@ -296,7 +296,7 @@ TEST(LutFastPath, RealTablesGiveTheReferenceValues) {
       if (!tag) continue;
       std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(tag));
       ASSERT_NE(interp, nullptr) << path << " " << name;
-      expectFastEqualsReference(*interp, testInputs(tag->numInputChannels(), 200000, rng),
+      expectFastEqualsReference(*interp, testInputs(tag->numInputChannels(), 200005, rng),
                                 path + " " + name);
       if (HasFatalFailure()) return;
       ++tables;
@@ -320,7 +320,7 @@ TEST(LutFastPath, ConverterGivesTheReferenceChainValues) {
         ASSERT_EQ(conv.prepare(), 0) << path;
         ASSERT_NE(conv.interpolator(), nullptr);
         const unsigned nIn = unsigned(conv.numInputChannels()), nOut = unsigned(conv.numOutputChannels());
-        const std::vector<uint16_t> in = testInputs(nIn, 200000, rng);
+        const std::vector<uint16_t> in = testInputs(nIn, 200005, rng);
         const size_t count = in.size() / nIn;
         std::vector<uint16_t> inFast = in, inRef = in, fast(count * nOut), ref(count * nOut);
         ASSERT_EQ(conv.convert(inFast.data(), fast.data(), unsigned(count), 0, 0), 0);
