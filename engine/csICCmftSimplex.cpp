@@ -173,6 +173,13 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
 template <bool LUT8>
 size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, size_t is, size_t os) {
   if (count < 8 || !haveAVX2() || !usable(pl.grid)) return 0;
+  // A chunk is read whole before it is written: the same as pixel by pixel
+  // unless the output runs into inputs not yet read. Only the exact in-place
+  // layout is taken among overlapping buffers.
+  const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * is + pl.nIn);
+  const uintptr_t outBegin = uintptr_t(out), outEnd = uintptr_t(out + (count - 1) * os + pl.nOut);
+  const bool inPlace = inBegin == outBegin && is == os && is >= pl.nIn && is >= pl.nOut;
+  if (inBegin < outEnd && outBegin < inEnd && !inPlace) return 0;
   switch (pl.nIn * 16 + pl.nOut) {
     case 0x33: return pipeline<3, 3, LUT8>(pl, in, out, count, is, os);
     case 0x34: return pipeline<3, 4, LUT8>(pl, in, out, count, is, os);

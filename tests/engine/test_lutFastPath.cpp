@@ -142,6 +142,19 @@ void expectFastEqualsReference(csICCmftInterpolator& interp, const std::vector<u
                      << pixelText(packed, size_t(d) / nOut, nIn, nIn) << ": fast " << fast[d]
                      << ", reference " << ref[d];
   }
+  // Grid step on one packed buffer for both sides: pixel by pixel, each
+  // output may overwrite inputs still to come, and the fast path must read
+  // them in the same order as the reference.
+  {
+    std::vector<uint16_t> fast(count * std::max(nIn, nOut), 0xA5A5);
+    std::copy(packed.begin(), packed.end(), fast.begin());
+    std::vector<uint16_t> ref = fast;
+    interp.interpolateGrid(fast.data(), fast.data(), count);
+    interp.interpolateGridReference(ref.data(), ref.data(), count);
+    const long d = firstDifference(fast, ref);
+    ASSERT_EQ(d, -1) << what << ": grid step on one packed buffer, element " << d;
+  }
+
   // The other layouts on every 8th pixel: strides, aliasing and re-encodings
   // do not change the per-pixel arithmetic.
   std::vector<uint16_t> sample;
