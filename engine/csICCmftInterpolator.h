@@ -54,7 +54,11 @@ class csICCmftInterpolator {
   uint32_t numOutputChannels() const { return nOut_; }
 
   // Whole pipeline. The input buffer is scratch: the matrix and the input
-  // curves run on it in place. 0, or -1 (logged) on an invalid interpolator.
+  // curves may run on it in place, so its contents afterwards are not
+  // defined (the fused 16-bit path only reads it; with overlapping buffers
+  // the steps run one after another in place). 0, or -1 (logged) on an
+  // invalid interpolator. The 16-bit interleaved form allocates nothing per
+  // call beyond the curve tables built on first use.
   int convert(uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0, size_t outStride = 0);
   int convert(double* in, double* out, size_t count, size_t inStride = 0, size_t outStride = 0);
   int convert(uint16_t* const* in, uint16_t* const* out, size_t count);
