@@ -49,10 +49,15 @@ struct Axes {
   }
 };
 
-// Eight pixels: x holds each input channel, q receives each output channel.
+// Eight pixels; x holds each input channel. lut8: q receives each output
+// channel. lut16: px receives the eight pixels' four 16-bit channels one
+// pixel after another (a fourth channel beyond nOut is meaningless); the
+// corners are fetched as 64-bit words, four channels at once, because a
+// gather costs per element.
 template <unsigned NIN, unsigned NOUT, bool LUT8>
 MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax, const int* base,
-                                                             const __m256i* x, __m256i* q) {
+                                                             const __m256i* x, __m256i* q,
+                                                             uint16_t* px) {
   const __m256i one = _mm256_set1_epi32(LUT8 ? 65535 : 65536);
   const __m256i low16 = _mm256_set1_epi32(0xFFFF), low8 = _mm256_set1_epi32(0xFF);
   const __m256i c128 = _mm256_set1_epi32(128), c1 = _mm256_set1_epi32(1);
@@ -83,38 +88,58 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
     exchange(f[1], s[1], f[3], s[3]);
     exchange(f[1], s[1], f[2], s[2]);
   }
-  __m256i acc[NOUT];
-  for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
   __m256i c = off;
-  for (unsigned i = 0; i <= NIN; ++i) {
-    if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
-    const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
-                      : i == NIN ? f[NIN - 1]
-                                 : _mm256_sub_epi32(f[i - 1], f[i]);
-    if (LUT8) {
+  if (LUT8) {
+    __m256i acc[NOUT];
+    for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
+    for (unsigned i = 0; i <= NIN; ++i) {
+      if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
+      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+                        : i == NIN ? f[NIN - 1]
+                                   : _mm256_sub_epi32(f[i - 1], f[i]);
       const __m256i e = _mm256_i32gather_epi32(base, c, 1);
       for (unsigned k = 0; k < NOUT; ++k) {
         const __m256i b = _mm256_and_si256(_mm256_srli_epi32(e, int(8 * k)), low8);
         acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(b, w));
       }
-    } else {
-      for (unsigned k = 0; k < NOUT; k += 2) {
-        const __m256i e = _mm256_i32gather_epi32(base + k / 2, c, 1);
-        acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(_mm256_and_si256(e, low16), w));
-        if (k + 1 < NOUT)
-          acc[k + 1] = _mm256_add_epi32(acc[k + 1], _mm256_mullo_epi32(_mm256_srli_epi32(e, 16), w));
-      }
     }
-  }
-  for (unsigned k = 0; k < NOUT; ++k) {
-    if (LUT8) {
+    for (unsigned k = 0; k < NOUT; ++k) {
       __m256i z = _mm256_add_epi32(acc[k], c128);
       z = _mm256_add_epi32(z, _mm256_srli_epi32(z, 8));
       q[k] = _mm256_srli_epi32(_mm256_add_epi32(z, _mm256_srli_epi32(z, 16)), 8);
-    } else {
-      const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(acc[k], c128), 8);
-      q[k] = _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
     }
+    (void)px;
+  } else {
+    // Pixels 0-3 (lo) and 4-7 (hi); in each 32-bit lane, "even" sums channels
+    // 0 and 2 of its pixel, "odd" channels 1 and 3, each weighted by the
+    // pixel's weight (spread to both lanes of the pixel).
+    const long long* base64 = reinterpret_cast<const long long*>(base);
+    const __m256i spreadLo = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i spreadHi = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    __m256i evenLo = _mm256_setzero_si256(), oddLo = evenLo, evenHi = evenLo, oddHi = evenLo;
+    for (unsigned i = 0; i <= NIN; ++i) {
+      if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
+      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+                        : i == NIN ? f[NIN - 1]
+                                   : _mm256_sub_epi32(f[i - 1], f[i]);
+      const __m256i gLo = _mm256_i32gather_epi64(base64, _mm256_castsi256_si128(c), 1);
+      const __m256i gHi = _mm256_i32gather_epi64(base64, _mm256_extracti128_si256(c, 1), 1);
+      const __m256i wLo = _mm256_permutevar8x32_epi32(w, spreadLo);
+      const __m256i wHi = _mm256_permutevar8x32_epi32(w, spreadHi);
+      evenLo = _mm256_add_epi32(evenLo, _mm256_mullo_epi32(_mm256_and_si256(gLo, low16), wLo));
+      oddLo = _mm256_add_epi32(oddLo, _mm256_mullo_epi32(_mm256_srli_epi32(gLo, 16), wLo));
+      evenHi = _mm256_add_epi32(evenHi, _mm256_mullo_epi32(_mm256_and_si256(gHi, low16), wHi));
+      oddHi = _mm256_add_epi32(oddHi, _mm256_mullo_epi32(_mm256_srli_epi32(gHi, 16), wHi));
+    }
+    auto round = [&](__m256i a) MFT_AVX2 {
+      a = _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
+      return _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
+    };
+    const __m256i lo = _mm256_or_si256(round(evenLo), _mm256_slli_epi32(round(oddLo), 16));
+    const __m256i hi = _mm256_or_si256(round(evenHi), _mm256_slli_epi32(round(oddHi), 16));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(px), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(px + 16), hi);
+    (void)q;
   }
 }
 
@@ -125,7 +150,9 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
   const int* base = reinterpret_cast<const int*>(pl.grid.data);
   constexpr size_t CHUNK = 64;
   alignas(32) uint32_t x[NIN][CHUNK];
-  alignas(32) uint32_t r[NOUT][CHUNK];
+  alignas(32) uint32_t r[LUT8 ? NOUT : 1][LUT8 ? CHUNK : 8];  // lut8: per channel
+  alignas(32) uint16_t rp[LUT8 ? 16 : CHUNK * 4];              // lut16: per pixel
+  auto result = [&](unsigned k, size_t p) -> uint32_t { return LUT8 ? r[k][p] : rp[p * 4 + k]; };
   const size_t total = count / 8 * 8;
   for (size_t done = 0; done < total;) {
     const size_t n = total - done < CHUNK ? total - done : CHUNK;
@@ -149,20 +176,21 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
     for (size_t g8 = 0; g8 < n; g8 += 8) {
       __m256i xv[NIN], q[NOUT];
       for (unsigned d = 0; d < NIN; ++d) xv[d] = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d] + g8));
-      simplex8<NIN, NOUT, LUT8>(ax, base, xv, q);
-      for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
+      simplex8<NIN, NOUT, LUT8>(ax, base, xv, q, LUT8 ? rp : rp + g8 * 4);
+      if (LUT8)
+        for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
     }
     for (unsigned k = 0; k < NOUT; ++k) {
       const uint16_t* t = pl.out[k];
       if (pl.v2ToV4Out && k < 3) {
         for (size_t p = 0; p < n; ++p) {
-          const uint32_t v = t ? t[r[k][p]] : r[k][p];
+          const uint32_t v = t ? t[result(k, p)] : result(k, p);
           dst[p * os + k] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
         }
       } else if (t) {
-        for (size_t p = 0; p < n; ++p) dst[p * os + k] = t[r[k][p]];
+        for (size_t p = 0; p < n; ++p) dst[p * os + k] = t[result(k, p)];
       } else {
-        for (size_t p = 0; p < n; ++p) dst[p * os + k] = uint16_t(r[k][p]);
+        for (size_t p = 0; p < n; ++p) dst[p * os + k] = uint16_t(result(k, p));
       }
     }
     done += n;
