@@ -5,7 +5,8 @@
 // entries (widened by 257). The 16-bit grid step gives the double simplex
 // step's result rounded half up, so 16-bit and double results of one table
 // differ by rounding only; it computes that value in exact integer
-// arithmetic (see the .cpp for why the two agree everywhere).
+// arithmetic (see the .cpp for why the two agree everywhere), with AVX2
+// kernels for 3 or 4 inputs and 3 or 4 outputs where the CPU has them.
 
 #include "csICCmftInterpolator.h"
 
