@@ -281,54 +281,37 @@ int csICCProfileConverter::prepareMatrixTRC(icSig lastTried) {
   return 0;
 }
 
-int csICCProfileConverter::convert(uint16_t* in, uint16_t* out, unsigned count,
-                                   unsigned inStride, unsigned outStride) {
+// The steps are the same for both number formats; each step has a uint16 and
+// a double overload.
+template <typename T>
+int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned inStride,
+                                         unsigned outStride) {
   if (!ready_ || !in || !out || count == 0) return 0;
   const unsigned is = inStride ? inStride : static_cast<unsigned>(inChannels_);
   const unsigned os = outStride ? outStride : static_cast<unsigned>(outChannels_);
-  if (dir_ == A2B) {
-    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
-    if (matrixPath_)
+  if (dir_ != A2B && wmode_ != RELATIVE) pcsFromAbs(in, count, is);
+  if (lab16In_) lab16v4ToV2(in, in, count, is, is);
+  if (matrixPath_) {
+    if (dir_ == A2B)
       rgbToXYZ(in, out, count, is, os);
     else
-      interpolator_->convert(in, out, count, is, os);
-    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
-    if (wmode_ != RELATIVE) pcsToAbs(out, count, os);
-  } else {
-    if (wmode_ != RELATIVE) pcsFromAbs(in, count, is);
-    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
-    if (matrixPath_)
       xyzToRGB(in, out, count, is, os);
-    else
-      interpolator_->convert(in, out, count, is, os);
-    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+  } else {
+    interpolator_->convert(in, out, count, is, os);
   }
+  if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
+  if (dir_ == A2B && wmode_ != RELATIVE) pcsToAbs(out, count, os);
   return 0;
+}
+
+int csICCProfileConverter::convert(uint16_t* in, uint16_t* out, unsigned count,
+                                   unsigned inStride, unsigned outStride) {
+  return convertPixels(in, out, count, inStride, outStride);
 }
 
 int csICCProfileConverter::convert(double* in, double* out, unsigned count, unsigned inStride,
                                    unsigned outStride) {
-  if (!ready_ || !in || !out || count == 0) return 0;
-  const unsigned is = inStride ? inStride : static_cast<unsigned>(inChannels_);
-  const unsigned os = outStride ? outStride : static_cast<unsigned>(outChannels_);
-  if (dir_ == A2B) {
-    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
-    if (matrixPath_)
-      rgbToXYZ(in, out, count, is, os);
-    else
-      interpolator_->convert(in, out, count, is, os);
-    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
-    if (wmode_ != RELATIVE) pcsToAbs(out, count, os);
-  } else {
-    if (wmode_ != RELATIVE) pcsFromAbs(in, count, is);
-    if (lab16In_) lab16v4ToV2(in, in, count, is, is);
-    if (matrixPath_)
-      xyzToRGB(in, out, count, is, os);
-    else
-      interpolator_->convert(in, out, count, is, os);
-    if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
-  }
-  return 0;
+  return convertPixels(in, out, count, inStride, outStride);
 }
 
 int csICCProfileConverter::convert(uint16_t**, uint16_t**, unsigned) {

@@ -5,6 +5,10 @@
 #include "csICCdescTag.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
+#include "csICCmlucTag.h"
+#include "csICCparaTag.h"
+#include "csICCpseqTag.h"
+#include "csICCpsidTag.h"
 #include "csICCtextTag.h"
 
 // Tag classes, one include and one case each. A type without a class of its
@@ -24,6 +28,10 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
     case makeSig("curv"): return new csICCcurvTag(signature, size, data);
     case makeSig("mft1"): return new csICCmft1Tag(signature, size, data);
     case makeSig("mft2"): return new csICCmft2Tag(signature, size, data);
+    case makeSig("para"): return new csICCparaTag(signature, size, data);
+    case makeSig("mluc"): return new csICCmlucTag(signature, size, data);
+    case makeSig("pseq"): return new csICCpseqTag(signature, size, data);
+    case makeSig("psid"): return new csICCpsidTag(signature, size, data);
     default:
       break;
   }
