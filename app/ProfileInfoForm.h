@@ -1,0 +1,114 @@
+#pragma once
+// The program's main window: one window shows one profile. It builds the four
+// tabs, the header banner and the menus, restores the analysis settings, wires
+// every widget to its slot and offers the File and Help menu operations.
+//
+// Where the slots live:
+//   ProfileInfoForm.cpp      construction, menus, settings, windows, drops
+//   ProfileInfoFormLoad.cpp  setProfile, setParams (loading and the General tab)
+//   ProfileInfoFormViews.cpp the slots of the three analysis tabs
+
+#include "HueColors.h"
+#include "ui_ProfileInfoFormBase.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+
+class QTimer;
+class csICCProfile;
+class csICCProfileConverter;
+
+class ProfileInfoForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit ProfileInfoForm(QWidget *parent = nullptr);
+    ~ProfileInfoForm() override;
+
+    // Every window alive, in order of construction.
+    static const QList<ProfileInfoForm *> &windowList();
+
+    // Absolute directory of the executable followed by "/Resources/".
+    static QString resourceDirectory();
+
+    // Shows a warning message box parented to the window, or hands (title, text)
+    // to messageHook when one is set, so that tests see the message without a
+    // modal box. Every message box of the window goes through here.
+    void showWarning(const QString &title, const QString &text);
+    static std::function<void(const QString &title, const QString &text)> messageHook;
+
+    // Replaces the open-file dialog of chooseProfile when set: receives the
+    // parent, the caption and the start path and returns the chosen path, empty
+    // for cancel.
+    static std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>
+        fileDialogHook;
+
+    // The hue colour table (gamut mapping view).
+    const HueColorTable &hueColorTable() const { return hueColors; }
+
+signals:
+    void dropOpenDocuments(const QStringList &paths);
+    void processDocument(const QString &path);
+
+public slots:
+    void fileOpen();
+    void fileClose();
+    void fileExit();
+    void about();
+    void help();
+    void updateDialog();
+    void supportDialog();
+    void openDocuments(const QStringList &paths);
+    bool chooseProfile(bool tryLast);
+    bool chooseProfile();
+    void setProfile(const QString &path);
+    void grayIntentChange();
+    void mapIntentChange();
+    void setParams(const QString &path);
+    void updateTVI();
+    void updateGray();
+    void updateMap();
+    void updateTotalInkBlackMax();
+    void spinMap(bool on);
+    void tabChanged(QWidget *newtab);
+    void timerSpin();
+
+protected:
+    // Local files dragged onto the window are accepted and, when dropped, emitted
+    // as dropOpenDocuments.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Focus leaving a correction field or the hue field refreshes its tab.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // True while the window holds a profile; decides where File, Open loads.
+    virtual bool holdsProfile() const { return profile_ != nullptr; }
+
+private:
+    void setUpBanner();
+    void setUpHelpMenu();
+    void readSettings();
+    void writeSettings() const;
+    void connectWidgets();
+    // Destroys the profile and its three converters (the converters first).
+    void releaseProfile();
+
+    Ui_ProfileInfoFormBase ui;
+
+    // Owned; the converters refer to the profile and are destroyed with it.
+    csICCProfile *profile_ = nullptr;
+    csICCProfileConverter *grayConverter_ = nullptr;
+    csICCProfileConverter *mapConverter_ = nullptr;
+    csICCProfileConverter *tviConverter_ = nullptr;
+
+    QTimer *spinTimer_ = nullptr;
+    int numChannels_ = 0; // 4 for CMYK, 3 for CMY and RGB, 0 without a profile
+    HueColorTable hueColors; // entries start invalid
+
+    static QList<ProfileInfoForm *> windows_;
+    static bool spinning_; // the hue spin runs; shared by all windows
+};
