@@ -22,6 +22,7 @@
 #include <string>
 
 #include "GamutMappingAnalysis.h"
+#include "IntentSetup.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "ProfileBytes.h"

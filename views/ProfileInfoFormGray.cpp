@@ -7,6 +7,7 @@
 #include "AppSettings.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
+#include "IntentSetup.h"
 #include "csICCLog.h"
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"

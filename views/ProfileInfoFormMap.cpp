@@ -6,6 +6,7 @@
 
 #include "AppSettings.h"
 #include "GamutMappingAnalysis.h"
+#include "IntentSetup.h"
 #include "csICCLog.h"
 #include "csICCProfileConverter.h"
 
@@ -134,9 +135,15 @@ void ProfileInfoForm::spinMap(bool on)
         spinning_ = false;
         for (ProfileInfoForm *w : windows_)
             w->spinTimer_->stop();
-    } else if (!spinning_) {
+    } else {
+        // One timer steps every window. The flag alone cannot tell whether it
+        // still runs: its window may have been destroyed while spinning.
+        bool running = false;
+        for (ProfileInfoForm *w : windows_)
+            running = running || w->spinTimer_->isActive();
         spinning_ = true;
-        spinTimer_->start(SPIN_INTERVAL);
+        if (!running)
+            spinTimer_->start(SPIN_INTERVAL);
     }
 }
 

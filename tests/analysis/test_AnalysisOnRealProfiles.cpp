@@ -5,6 +5,7 @@
 
 #include "AnalysisModels.h"
 #include "GamutMappingAnalysis.h"
+#include "IntentSetup.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "ProfileBytes.h"

@@ -5,6 +5,7 @@
 #include "AnalysisModels.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
+#include "IntentSetup.h"
 #include "csICCLog.h"
 
 namespace {

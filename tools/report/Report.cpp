@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "GamutMappingAnalysis.h"
+#include "IntentSetup.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "ProfileCheck.h"

@@ -12,18 +12,6 @@ uint16_t grayRampCode(int step) {
   return uint16_t(std::floor(grayRampLightness(step) * 655.35 + 0.5));
 }
 
-int prepareForIntent(csICCProfileConverter* conv, int index) {
-  if (!conv) return -1;
-  if (index == 3) {
-    conv->setWhiteMode(csICCProfileConverter::ABSOLUTE);
-    conv->setIntent(1);
-  } else {
-    conv->setWhiteMode(csICCProfileConverter::RELATIVE);
-    conv->setIntent(index);
-  }
-  return conv->prepare();
-}
-
 bool computeGraySeparation(csICCProfileConverter* gray, icSig space, int numChannels,
                            GraySeparation* out) {
   if (!out) return false;

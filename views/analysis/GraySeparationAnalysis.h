@@ -50,9 +50,4 @@ constexpr uint16_t GRAY_NEUTRAL_AB = 32896;
 bool computeGraySeparation(csICCProfileConverter* gray, icSig space, int numChannels,
                            GraySeparation* out);
 
-// Configures a converter for an intent box index and prepares it: index 3
-// is relative colorimetric on absolute white (intent 1, white mode 1), any
-// other index that intent on relative white. Returns prepare()'s result.
-int prepareForIntent(csICCProfileConverter* conv, int index);
-
 #endif
