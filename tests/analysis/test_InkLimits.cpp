@@ -111,3 +111,40 @@ TEST(InkLimits, EvaluatedLut16TableGivesTheSameAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random lut headers and blocks, cut short or not: the routine answers for
+// exactly the valid three-input tables with at least three outputs and
+// refuses everything else, without reading outside any block (run it under
+// the sanitizers).
+TEST(InkLimits, RandomTablesAreReadOnlyWhenValid) {
+  clearLog();
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const bool lut16 = next(2) == 1;
+    const unsigned nIn = 1 + next(4), nOut = 1 + next(5), g = 2 + next(6);
+    Bytes b = testsupport::lutBlock(lut16, nIn, nOut, g, [&](const std::vector<double>&, unsigned) {
+      return double(next(1000)) / 999;
+    });
+    if (next(3) == 0) b.resize(next(uint32_t(b.size())) + 1);  // cut short
+    if (next(4) == 0 && b.size() > 10) b[10] = uint8_t(next(256));  // another grid size
+    auto tag = tagOf(b);
+    InkLimits ink;
+    const int rc = computeInkLimits(tag.get(), &ink);
+    const bool readable = tag->isValid() && tag->numInputChannels() == 3 && tag->numOutputChannels() >= 3;
+    EXPECT_EQ(rc, readable ? 0 : -1) << round;
+    if (rc == 0) {
+      EXPECT_GE(ink.totalInk, 0.0);
+      EXPECT_LE(ink.totalInk, 400.0 + 1e-9);
+      EXPECT_LE(ink.blackMax, 100.0 + 1e-9);
+    }
+    clearLog();
+  }
+}
+
+}  // namespace
