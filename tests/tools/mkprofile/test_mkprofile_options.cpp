@@ -1,0 +1,197 @@
+// Command line of gamutry-mkprofile: accepted forms, defaults that depend on
+// other options, and one-line errors for everything else.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+using namespace mkprofile;
+
+namespace {
+
+ParseResult parse(const std::vector<std::string>& args, Options& o, std::string& error) {
+  error.clear();
+  return parseOptions(args, o, error);
+}
+
+}  // namespace
+
+TEST(MkprofileOptions, DefaultsForACmykPress) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(parse({"-o", "out.icc"}, o, error), ParseResult::Run) << error;
+  EXPECT_EQ(o.output, "out.icc");
+  EXPECT_EQ(o.space, DeviceSpace::CMYK);
+  EXPECT_FALSE(o.display);
+  EXPECT_FALSE(o.lut8);
+  EXPECT_EQ(o.a2bGrid, 17);
+  EXPECT_EQ(o.b2aGrid, 33);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(o.a2b[i].write);
+    EXPECT_EQ(o.a2b[i].copyOf, -1);
+    EXPECT_TRUE(o.b2a[i].write);
+    EXPECT_DOUBLE_EQ(o.inkLimit[i], 300);
+    EXPECT_DOUBLE_EQ(o.blackStart[i], 30);
+  }
+  EXPECT_TRUE(o.gamt);
+  EXPECT_EQ(o.description, "Synthetic CMYK printer (gamutry-mkprofile)");
+  EXPECT_FALSE(o.hasModel || o.hasManufacturer || o.hasMedium || o.hasInk || o.hasNotes);
+}
+
+TEST(MkprofileOptions, EveryOptionIsTaken) {
+  Options o;
+  std::string error;
+  const std::vector<std::string> args = {
+      "--output=p.icc", "--space", "rgb", "--class", "display", "--lut", "8", "--a2b-grid", "9",
+      "--b2a-grid=17", "--a2b", "0,1,2=1", "--b2a", "1", "--ink-limit", "280,260,240",
+      "--black-start", "10", "--dot-gain", "10,12,14", "--paper", "96,0.5,-3", "--cyan",
+      "60,-30,-45", "--magenta", "50,70,-2", "--yellow", "90,-4,90", "--black", "20,0,1",
+      "--gamt", "--surface", "0.5", "--desc", "My printer", "--copyright", "(c) nobody", "--model", "M1",
+      "--manufacturer", "Maker", "--medium", "Gloss", "--ink", "Process", "--notes", "n", "-v"};
+  ASSERT_EQ(parse(args, o, error), ParseResult::Run) << error;
+  EXPECT_EQ(o.output, "p.icc");
+  EXPECT_EQ(o.space, DeviceSpace::RGB);
+  EXPECT_TRUE(o.display);
+  EXPECT_TRUE(o.lut8);
+  EXPECT_EQ(o.a2bGrid, 9);
+  EXPECT_EQ(o.b2aGrid, 17);
+  EXPECT_TRUE(o.a2b[0].write && o.a2b[1].write && o.a2b[2].write);
+  EXPECT_EQ(o.a2b[2].copyOf, 1);
+  EXPECT_EQ(o.a2b[0].copyOf, -1);
+  EXPECT_FALSE(o.b2a[0].write);
+  EXPECT_TRUE(o.b2a[1].write);
+  EXPECT_FALSE(o.b2a[2].write);
+  EXPECT_DOUBLE_EQ(o.inkLimit[0], 280);
+  EXPECT_DOUBLE_EQ(o.inkLimit[2], 240);
+  EXPECT_DOUBLE_EQ(o.blackStart[1], 10);
+  EXPECT_DOUBLE_EQ(o.conditions.dotGain[0], 0.10);
+  EXPECT_DOUBLE_EQ(o.conditions.dotGain[2], 0.14);
+  EXPECT_DOUBLE_EQ(o.conditions.paper.a, 0.5);
+  EXPECT_DOUBLE_EQ(o.conditions.ink[3].L, 20);
+  EXPECT_DOUBLE_EQ(o.conditions.surface, 0.005);
+  EXPECT_TRUE(o.gamt);  // asked for, although a display profile leaves it out by default
+  EXPECT_EQ(o.description, "My printer");
+  EXPECT_EQ(o.copyright, "(c) nobody");
+  EXPECT_TRUE(o.hasModel && o.hasManufacturer && o.hasMedium && o.hasInk && o.hasNotes);
+  EXPECT_EQ(o.medium, "Gloss");
+  EXPECT_TRUE(o.verbose);
+
+  const IntentSettings s0 = intentSettings(o, 0), s1 = intentSettings(o, 1),
+                       s2 = intentSettings(o, 2);
+  EXPECT_DOUBLE_EQ(s0.inkLimit, 2.8);
+  EXPECT_DOUBLE_EQ(s1.blackStart, 0.1);
+  EXPECT_TRUE(s0.blackPointScaling);
+  EXPECT_FALSE(s1.blackPointScaling);
+  EXPECT_TRUE(s2.blackPointScaling);
+  EXPECT_LT(s2.lightnessWeight, s0.lightnessWeight);
+}
+
+TEST(MkprofileOptions, DefaultsThatDependOnOtherOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int a2bGrid;
+    bool gamt;
+    const char* description;
+  } cases[] = {
+      {{"-o", "x", "--space", "cmy"}, 33, true, "Synthetic CMY printer (gamutry-mkprofile)"},
+      {{"-o", "x", "--space", "rgb", "--class", "display"},
+       33,
+       false,
+       "Synthetic RGB display (gamutry-mkprofile)"},
+      {{"-o", "x", "--no-gamt"}, 17, false, "Synthetic CMYK printer (gamutry-mkprofile)"},
+      {{"--space", "cmy", "--a2b-grid", "65", "-o", "x"}, 65, true,
+       "Synthetic CMY printer (gamutry-mkprofile)"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_EQ(parse(c.args, o, error), ParseResult::Run) << error;
+    EXPECT_EQ(o.a2bGrid, c.a2bGrid);
+    EXPECT_EQ(o.gamt, c.gamt);
+    EXPECT_EQ(o.description, c.description);
+  }
+  // One dot gain for every channel, or one per channel.
+  Options o;
+  std::string error;
+  ASSERT_EQ(parse({"-o", "x", "--dot-gain", "15"}, o, error), ParseResult::Run);
+  for (double g : o.conditions.dotGain) EXPECT_DOUBLE_EQ(g, 0.15);
+  ASSERT_EQ(parse({"-o", "x", "--dot-gain", "1,2,3,4"}, o, error), ParseResult::Run);
+  EXPECT_DOUBLE_EQ(o.conditions.dotGain[3], 0.04);
+  // The black solid only counts where black is printed.
+  EXPECT_EQ(parse({"-o", "x", "--space", "cmy", "--surface", "3"}, o, error), ParseResult::Run);
+  ASSERT_EQ(parse({"-o", "x", "--a2b", "none", "--b2a", "2,0=2"}, o, error), ParseResult::Run);
+  EXPECT_FALSE(o.a2b[0].write || o.a2b[1].write || o.a2b[2].write);
+  EXPECT_EQ(o.b2a[0].copyOf, 2);
+}
+
+TEST(MkprofileOptions, HelpWins) {
+  Options o;
+  std::string error;
+  EXPECT_EQ(parse({"--help"}, o, error), ParseResult::Help);
+  EXPECT_EQ(parse({"-o", "x", "-h"}, o, error), ParseResult::Help);
+  // The usage text documents every option.
+  const std::string usage = usageText();
+  for (const char* opt :
+       {"--output", "--space", "--class", "--lut", "--a2b-grid", "--b2a-grid", "--a2b ", "--b2a ",
+        "--gamt", "--no-gamt", "--ink-limit", "--black-start", "--dot-gain", "--paper", "--cyan",
+        "--magenta", "--yellow", "--black", "--surface", "--desc", "--copyright", "--model", "--manufacturer",
+        "--medium", "--ink ", "--notes", "--verbose", "--help", "dmdd", "dmnd", "Dmed", "Dink",
+        "Dnot"})
+    EXPECT_NE(usage.find(opt), std::string::npos) << opt;
+}
+
+TEST(MkprofileOptions, WrongOptionsGiveOneLineErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{}, "no output file given"},
+      {{"--space", "cmyk"}, "no output file given"},
+      {{"-o"}, "option -o needs a value"},
+      {{"-o", ""}, "needs a file name"},
+      {{"-o", "x", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-o", "x", "stray"}, "unexpected argument 'stray'"},
+      {{"-o", "x", "--space", "lab"}, "--space must be cmyk, cmy or rgb"},
+      {{"-o", "x", "--class", "input"}, "--class must be output or display"},
+      {{"-o", "x", "--lut", "12"}, "--lut must be 16 or 8"},
+      {{"-o", "x", "--b2a-grid", "1"}, "--b2a-grid must be a whole number 2..65"},
+      {{"-o", "x", "--b2a-grid", "66"}, "--b2a-grid must be a whole number 2..65"},
+      {{"-o", "x", "--b2a-grid", "9.5"}, "--b2a-grid must be a whole number 2..65"},
+      {{"-o", "x", "--a2b-grid", "34"}, "--a2b-grid must be 2..33 for this space"},
+      {{"-o", "x", "--a2b", "3"}, "--a2b takes intents 0, 1, 2"},
+      {{"-o", "x", "--a2b", "0,0"}, "--a2b names intent 0 twice"},
+      {{"-o", "x", "--b2a", "1=1"}, "cannot be a copy of itself"},
+      {{"-o", "x", "--b2a", "0,2=1"}, "2=1 needs table 1 written with its own data"},
+      {{"-o", "x", "--b2a", "0=1,1=2,2"}, "0=1 needs table 1 written with its own data"},
+      {{"-o", "x", "--b2a", ""}, "--b2a takes intents"},
+      {{"-o", "x", "--ink-limit", "0"}, "--ink-limit must be above 0 and at most 400"},
+      {{"-o", "x", "--space", "cmy", "--ink-limit", "320"}, "at most 300"},
+      {{"-o", "x", "--ink-limit", "300,280"}, "--ink-limit needs one percentage or three"},
+      {{"-o", "x", "--ink-limit", "abc"}, "--ink-limit needs one percentage or three"},
+      {{"-o", "x", "--black-start", "120"}, "--black-start must be 0..100"},
+      {{"-o", "x", "--dot-gain", "30"}, "--dot-gain must be -25..25"},
+      {{"-o", "x", "--dot-gain", "1,2"}, "--dot-gain needs one value or 4 for this space"},
+      {{"-o", "x", "--space", "rgb", "--dot-gain", "1,2,3,4"}, "needs one value or 3"},
+      {{"-o", "x", "--paper", "95,0"}, "--paper needs L,a,b"},
+      {{"-o", "x", "--cyan", "101,0,0"}, "--cyan must have 0 < L* <= 100"},
+      {{"-o", "x", "--magenta", "1,-128,0"}, "not a physical colour"},
+      {{"-o", "x", "--black", "3,0,0"}, "--black reflects less than the surface"},
+      {{"-o", "x", "--surface", "3"}, "--black reflects less than the surface"},
+      {{"-o", "x", "--surface", "11"}, "--surface must be 0..10 percent"},
+      {{"-o", "x", "--desc", "caf\xc3\xa9"}, "option --desc takes ASCII text only"},
+      {{"-o", "x", "--gamt=yes"}, "option --gamt takes no value"},
+      {{"-o", "x", "--notes"}, "option --notes needs a value"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    EXPECT_EQ(parse(c.args, o, error), ParseResult::Error) << joined;
+    EXPECT_NE(error.find(c.message), std::string::npos) << joined << "-> " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << joined;
+  }
+}

@@ -1,0 +1,72 @@
+#ifndef MKPROFILE_PROFILETABLES_H
+#define MKPROFILE_PROFILETABLES_H
+
+// The numbers of a profile's lookup tables, computed from a printer model
+// before they are encoded into lut tags. No engine dependency.
+//
+// Grid order everywhere: the last input channel varies fastest, node index
+// n = ((i0 * g + i1) * g + i2) ... as in a lut tag's grid.
+
+#include <cstdint>
+#include <vector>
+
+#include "PrinterModel.h"
+
+namespace mkprofile {
+
+// Lab of a B2A (or gamt) grid node: the lut's input is a PCS Lab code on the
+// full input range, node i of g at code i / (g - 1) of full scale.
+//   lut16: legacy 16-bit Lab, L* = code / 652.8, a*, b* = code / 256 - 128,
+//          with the code rounded to a whole number
+//   lut8:  L* = code * 100 / 255, a*, b* = code - 128
+Lab pcsGridNode(int iL, int ia, int ib, int gridPoints, bool lut8);
+
+// Device -> PCS table: Lab of every node of a device grid with `gridPoints`
+// points per channel; device value of node i is i / (g - 1).
+std::vector<Lab> computeA2B(const Separator& intent, int gridPoints);
+
+struct B2ATable {
+  int gridPoints = 0;
+  int channels = 0;
+  std::vector<double> device;  // channels values per node, 0..1
+  std::vector<Lab> target;     // the node's PCS Lab
+  std::vector<Lab> reached;    // PCS Lab of the separated device values
+};
+
+// PCS -> device table over the PCS grid.
+B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8);
+
+// CMYK: evens out the black of the reachable nodes that carry black (each
+// pass moves every such node's black to the mean of its reachable
+// neighbours with black, or as near to it as still reaches the colour).
+// Where the colour forces black up steeply near the gamut surface, this
+// keeps neighbouring nodes from jumping between very different ink
+// mixtures, which interpolation between them would turn into colour errors.
+void smoothBlack(const Separator& intent, B2ATable& table, int passes = 2);
+
+// Gamut tag value of each node of a B2A table: 0 inside the gamut (the
+// separation reaches the node within `tolerance` delta E), otherwise the
+// distance in delta E scaled to 0..1 (saturating at 100).
+std::vector<double> computeGamut(const B2ATable& table, double tolerance = 1.0);
+
+// Table entries as they cross a lut tag's entry setters: 16-bit values on
+// the full scale 0..65535; for lut8 the 8-bit code c is handed over as
+// c * 257, which the tag stores as c.
+//
+// PCS Lab of an A2B output: lut16 legacy 16-bit Lab (L* 100 = 65280,
+// a* = code / 256 - 128); lut8 L* 100 = 255, a* = code - 128. Rounded and
+// clamped to the encoding's range.
+void encodeLab(const Lab& lab, bool lut8, uint16_t out[3]);
+
+// Device values of a B2A output, rounded to the table's resolution such
+// that the total ink of the stored codes never exceeds `inkLimit` (a
+// fraction, 3.0 = 300 %) less half a 16-bit code per channel (the rounding
+// of a CMM's 16-bit output): rounding that would push the sum over it takes
+// the excess off the channels with the most ink. `complement` for RGB,
+// where ink is 1 - device value.
+void encodeDevice(const double* device, int channels, bool complement, double inkLimit,
+                  bool lut8, uint16_t* out);
+
+}  // namespace mkprofile
+
+#endif
