@@ -188,4 +188,29 @@ TEST(GeneratedProfiles, SliceLinesInsideStayOutsideArePulledIn) {
   }
 }
 
+// The build's sample press profile: 300 % in every intent, dot gain
+// 14, 13, 12, 17 %.
+TEST(GeneratedProfiles, SamplePressProfile) {
+#ifndef GAMUTRY_SAMPLES_DIR
+  GTEST_SKIP() << "the sample profiles are not built";
+#else
+  auto profile = load(testsupport::readFile(std::string(GAMUTRY_SAMPLES_DIR) + "/press-cmyk.icc"));
+  ASSERT_TRUE(profile);
+  csICCProfileConverter tvi(profile.get(), 0, 1, 0);
+  ASSERT_EQ(tvi.prepare(), 0);
+  const double one[4] = {1, 1, 1, 1}, gain[4] = {14, 13, 12, 17};
+  ToneValueAnalysis t;
+  ASSERT_TRUE(computeToneValueIncrease(&tvi, makeSig("CMYK"), 4, one, &t));
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(t.at(k, 50), gain[k], TVI50_TOLERANCE) << k;
+  for (int intent = 0; intent < 3; ++intent) {
+    csICCProfileConverter gray(profile.get(), 1, intent, 0);
+    ASSERT_EQ(prepareForIntent(&gray, intent), 0);
+    InkLimits ink;
+    ASSERT_EQ(computeInkLimits(gray.table(), &ink), 0);
+    EXPECT_NEAR(ink.totalInk, 300.0, INK_TOLERANCE) << intent;
+    EXPECT_LE(ink.totalInk, 300.01) << intent;
+  }
+#endif
+}
+
 }  // namespace
