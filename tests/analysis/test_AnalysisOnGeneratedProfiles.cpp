@@ -26,8 +26,9 @@ using namespace analysistest;
 
 // The generator writes the dot gain into an A2B table of 17 (CMYK) or 33
 // grid points; read back through the tab's legacy-scale Lab reading the
-// tone value increase at 50 % stays within 0.5 % of the model's.
-constexpr double TVI50_TOLERANCE = 0.5;
+// tone value increase at 50 % stays within 0.2 % of the model's (measured:
+// 0.07 at most, on the Z-measured yellow).
+constexpr double TVI50_TOLERANCE = 0.2;
 // The generator's ink-limit-safe rounding keeps the grid at or just below the
 // limit.
 constexpr double INK_TOLERANCE = 0.5;
