@@ -100,10 +100,15 @@ QString ProfileInfoForm::resourceDirectory()
 
 void ProfileInfoForm::showWarning(const QString &title, const QString &text)
 {
-    if (messageHook)
+    if (messageHook) {
         messageHook(title, text);
-    else
-        QMessageBox::warning(this, title, text, QMessageBox::Ok);
+        return;
+    }
+    // Texts carry paths and bytes from profile files: shown as they are,
+    // never as markup.
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 // The banner at half its height in the middle; its outer pixel columns stretch

@@ -47,6 +47,13 @@ public:
     static std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>
         fileDialogHook;
 
+    // The profile and the three converters held, all null while the window
+    // holds no profile.
+    const csICCProfile *heldProfile() const { return profile_; }
+    const csICCProfileConverter *grayConverter() const { return grayConverter_; }
+    const csICCProfileConverter *mapConverter() const { return mapConverter_; }
+    const csICCProfileConverter *tviConverter() const { return tviConverter_; }
+
     // The hue colour table (gamut mapping view).
     const HueColorTable &hueColorTable() const { return hueColors; }
 
@@ -96,6 +103,12 @@ private:
     void connectWidgets();
     // Destroys the profile and its three converters (the converters first).
     void releaseProfile();
+    // General tab, filled in this order once a profile is accepted: device
+    // space with the channel captions and count, the internal name and the
+    // five private rows, the table list.
+    void updateDeviceSpace();
+    void updateGeneralTexts();
+    void updateTableList();
 
     Ui_ProfileInfoFormBase ui;
 

@@ -594,7 +594,9 @@ void MainWindowTest::openWithoutProfileUsesThisWindow()
     QCOMPARE(dialogDir_, QDir::homePath());
     QCOMPARE(ProfileInfoForm::windowList().size(), 1);
     QCOMPARE(stored("lastProfilePath").toString(), file.fileName());
-    QVERIFY(messages_.isEmpty());
+    // The empty file reached setProfile, which refuses it.
+    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(messages_[0].text, QStringLiteral("Failed to read profile ") + file.fileName());
 
     // The next dialog starts at the stored path.
     dialogAnswer_.clear();
@@ -667,7 +669,10 @@ void MainWindowTest::chooseLastProfile()
     ProfileInfoForm window;
     QCOMPARE(window.chooseProfile(true), result);
     QCOMPARE(dialogCalls_, 0); // never a dialog at start-up
-    QVERIFY(messages_.isEmpty());
+    // Only the existing (empty) file reaches setProfile, which refuses it.
+    QCOMPARE(messages_.size(), kind == 1 ? 1 : 0);
+    if (kind == 1)
+        QCOMPARE(messages_[0].title, QStringLiteral("Failed to read profile"));
 }
 
 void MainWindowTest::setParamsAndOpenFailures()
