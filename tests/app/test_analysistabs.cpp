@@ -223,7 +223,7 @@ void AnalysisTabsTest::grayTextsAndChart()
     QVERIFY2(QRegularExpression(QStringLiteral("^6[12]\\.\\d L\\* / [23]\\d\\.\\d %C$"))
                  .match(kStart).hasMatch(), qPrintable(kStart));
     for (const char *name : {"textKMax", "textLabelKMax", "textKStart", "textLabelKStart"})
-        QVERIFY(child<QWidget>(&w, name)->isVisibleTo(&w));
+        QVERIFY(!child<QWidget>(&w, name)->isHidden());
     auto *d = child<Diagram>(&w, "diagramGray");
     QCOMPARE(d->numLists(), 4u);
     for (unsigned k = 0; k < 4; ++k)
@@ -256,7 +256,7 @@ void AnalysisTabsTest::graySeparationOfAnRgbProfile()
     QCOMPARE(d->yMax, 255.0);
     QCOMPARE(d->yStep, 25.0);
     for (const char *name : {"textKMax", "textLabelKMax", "textKStart", "textLabelKStart"})
-        QVERIFY(!child<QWidget>(&w, name)->isVisibleTo(&w));
+        QVERIFY(child<QWidget>(&w, name)->isHidden());
     // The device is the Lab codes: L* 100 on the gray axis is 65535 in channel 0, a*/b* neutral.
     QVERIFY(std::fabs(d->points(1)[249].y - 32896 / 65535.0 * 255) < 1.0);
 }
