@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QSettings>
@@ -66,6 +68,7 @@ private slots:
     void grayTextsAndChart();
     void graySeparationOfAnRgbProfile();
     void mappingChart();
+    void screenshots();
 
 private:
     QTemporaryDir settingsDir_;
@@ -300,6 +303,30 @@ void AnalysisTabsTest::mappingChart()
     box->setCurrentIndex(0);
     w.mapIntentChange();
     QCOMPARE(QSettings().value(QStringLiteral("/Quorvane/Gamutry/lastMapIntent")).toInt(), 0);
+}
+
+// Pictures of the three tabs on Ghostscript's press profile, for a person to
+// look at (build/screenshots/).
+void AnalysisTabsTest::screenshots()
+{
+    const QString path = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    if (!QFileInfo::exists(path))
+        QSKIP("ghostscript profiles not installed");
+    ProfileInfoForm w;
+    w.resize(900, 700);
+    w.show();
+    w.setProfile(path);
+    QCOMPARE(w.windowTitle(), QStringLiteral("default_cmyk.icc"));
+    child<SpinLineEdit>(&w, "lineEditMapHue")->setText(QStringLiteral("250"));
+    w.updateMap();
+    QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
+    auto *tabs = child<QTabWidget>(&w, "tabWidget");
+    const char *names[] = {"tone-value", "gray", "mapping"};
+    for (int i = 1; i <= 3; ++i) {
+        tabs->setCurrentIndex(i);
+        QVERIFY(w.grab().save(QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/") + QLatin1String(names[i - 1])
+                              + QStringLiteral("-default_cmyk.png")));
+    }
 }
 
 QTEST_MAIN(AnalysisTabsTest)
