@@ -88,7 +88,7 @@ void tabsRefresh(Loaded& l) {
   benchmark::DoNotOptimize(tva);
   prepareForIntent(l.gray.get(), 1);
   InkLimits ink;
-  computeInkLimits(l.gray->table(), &ink);
+  computeInkLimits(l.gray->table(), &ink, l.gray->interpolator());
   benchmark::DoNotOptimize(ink);
   GraySeparation gs;
   computeGraySeparation(l.gray.get(), space, n, &gs);

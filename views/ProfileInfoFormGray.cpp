@@ -51,7 +51,7 @@ void ProfileInfoForm::updateTotalInkBlackMax()
     // No table after a failed prepare, or one without three inputs: the
     // figures cannot be found and the texts keep what they showed.
     InkLimits ink;
-    if (computeInkLimits(grayConverter_->table(), &ink) != 0)
+    if (computeInkLimits(grayConverter_->table(), &ink, grayConverter_->interpolator()) != 0)
         return;
     ui.textLabelTAC->setText(percentText(ink.totalInk));
     if (cmyk)

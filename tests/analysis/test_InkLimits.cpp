@@ -6,6 +6,7 @@
 #include "InkLimits.h"
 #include "LutBlocks.h"
 #include "csICCLog.h"
+#include "csICCmftInterpolator.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
 
@@ -108,6 +109,18 @@ TEST(InkLimits, EvaluatedLut16TableGivesTheSameAnswer) {
   ASSERT_EQ(computeInkLimits(tag.get(), &after), 0);
   EXPECT_EQ(before.totalInk, after.totalInk);
   EXPECT_EQ(before.blackMax, after.blackMax);
+
+  // Through a converter's interpolator of the same tag, and past one built on
+  // another tag (ignored): the same figures.
+  std::unique_ptr<csICCmftInterpolator> same(csICCmftInterpolator::create(tag.get()));
+  auto other = tagOf(printB2A(model(0.6, 0.5)));
+  std::unique_ptr<csICCmftInterpolator> foreign(csICCmftInterpolator::create(other.get()));
+  InkLimits viaSame, viaForeign;
+  ASSERT_EQ(computeInkLimits(tag.get(), &viaSame, same.get()), 0);
+  ASSERT_EQ(computeInkLimits(tag.get(), &viaForeign, foreign.get()), 0);
+  EXPECT_EQ(viaSame.totalInk, before.totalInk);
+  EXPECT_EQ(viaForeign.totalInk, before.totalInk);
+  EXPECT_EQ(viaForeign.blackMax, before.blackMax);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ QJsonObject grayIntent(csICCProfile *profile, int intent, int n)
         return o;
     }
     InkLimits ink;
-    if (computeInkLimits(gray.table(), &ink) == 0) {
+    if (computeInkLimits(gray.table(), &ink, gray.interpolator()) == 0) {
         o["totalInk"] = number(ink.totalInk);
         if (n == 4)
             o["blackMax"] = number(ink.blackMax);

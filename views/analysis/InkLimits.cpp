@@ -7,7 +7,7 @@
 #include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
-int computeInkLimits(csICCmftTag* tag, InkLimits* out) {
+int computeInkLimits(csICCmftTag* tag, InkLimits* out, csICCmftInterpolator* evaluator) {
   if (!tag || !out || !tag->isValid()) return -1;
   const uint32_t nIn = tag->numInputChannels();
   const uint32_t nOut = tag->numOutputChannels();
@@ -35,7 +35,12 @@ int computeInkLimits(csICCmftTag* tag, InkLimits* out) {
     hi[d] = uint32_t(double(g - 1) * highest[d] / 65535.0 + 0.5);
   }
 
-  std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(tag));
+  std::unique_ptr<csICCmftInterpolator> own;
+  csICCmftInterpolator* interp = evaluator;
+  if (!interp || !interp->isValid() || interp->tag() != tag) {
+    own.reset(csICCmftInterpolator::create(tag));
+    interp = own.get();
+  }
   if (!interp) return -1;
 
   // One row of the last (fastest) dimension at a time through the output curves.

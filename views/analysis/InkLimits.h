@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class csICCmftInterpolator;
 class csICCmftTag;
 
 struct InkLimits {
@@ -30,7 +31,12 @@ struct InkLimits {
 // always has three PCS inputs; anything else comes from a malformed file and
 // is refused rather than read). Never logs on its own account; the
 // interpolator it builds may log its refusal.
-int computeInkLimits(csICCmftTag* tag, InkLimits* out);
+//
+// `evaluator`, when given, valid and built on this very tag (a converter's
+// interpolator), is used for the output curves instead of a new one: its
+// expanded curve tables are then built once for both the figures and the
+// converter's own conversions.
+int computeInkLimits(csICCmftTag* tag, InkLimits* out, csICCmftInterpolator* evaluator = nullptr);
 
 // The same with the results in two numbers.
 int computeInkLimits(csICCmftTag* tag, double* totalInk, double* blackMax);
