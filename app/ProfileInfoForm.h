@@ -6,7 +6,7 @@
 // Where the slots live:
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops
 //   ProfileInfoFormLoad.cpp  setProfile, setParams (loading and the General tab)
-//   ProfileInfoFormViews.cpp the slots of the three analysis tabs
+//   views/ProfileInfoForm{TVI,Gray,Map}.cpp the slots of the three analysis tabs
 
 #include "HueColors.h"
 #include "ui_ProfileInfoFormBase.h"

@@ -281,6 +281,20 @@ int csICCProfileConverter::prepareMatrixTRC(icSig lastTried) {
   return 0;
 }
 
+// The table with the Lab re-encodings around it. The 16-bit form runs them
+// inside the table's single pass over the buffer.
+void csICCProfileConverter::tableStep(uint16_t* in, uint16_t* out, unsigned count,
+                                      unsigned inStride, unsigned outStride) {
+  interpolator_->convert16(in, out, count, inStride, outStride, lab16In_, lab16Out_);
+}
+
+void csICCProfileConverter::tableStep(double* in, double* out, unsigned count, unsigned inStride,
+                                      unsigned outStride) {
+  if (lab16In_) lab16v4ToV2(in, in, count, inStride, inStride);
+  interpolator_->convert(in, out, count, inStride, outStride);
+  if (lab16Out_) lab16v2ToV4(out, out, count, outStride, outStride);
+}
+
 // The steps are the same for both number formats; each step has a uint16 and
 // a double overload.
 template <typename T>
@@ -290,16 +304,14 @@ int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned
   const unsigned is = inStride ? inStride : static_cast<unsigned>(inChannels_);
   const unsigned os = outStride ? outStride : static_cast<unsigned>(outChannels_);
   if (dir_ != A2B && wmode_ != RELATIVE) pcsFromAbs(in, count, is);
-  if (lab16In_) lab16v4ToV2(in, in, count, is, is);
   if (matrixPath_) {
     if (dir_ == A2B)
       rgbToXYZ(in, out, count, is, os);
     else
       xyzToRGB(in, out, count, is, os);
   } else {
-    interpolator_->convert(in, out, count, is, os);
+    tableStep(in, out, count, is, os);
   }
-  if (lab16Out_) lab16v2ToV4(out, out, count, os, os);
   if (dir_ == A2B && wmode_ != RELATIVE) pcsToAbs(out, count, os);
   return 0;
 }

@@ -2,9 +2,11 @@
 #define CSICCMFT1INTERPOLATOR_H
 
 // Interpolator for lut8 ('mft1') tags. Curve tables are expanded from the byte
-// entries (widened by 257). The 16-bit grid step evaluates each pixel through
-// the double simplex step and rounds half up, so 16-bit and double results of
-// one table differ by rounding only.
+// entries (widened by 257). The 16-bit grid step gives the double simplex
+// step's result rounded half up, so 16-bit and double results of one table
+// differ by rounding only; it computes that value in exact integer
+// arithmetic (see the .cpp for why the two agree everywhere), with AVX2
+// kernels for 3 or 4 inputs and 3 or 4 outputs where the CPU has them.
 
 #include "csICCmftInterpolator.h"
 
@@ -23,6 +25,15 @@ class csICCmft1Interpolator : public csICCmftInterpolator {
 
  protected:
   EntryKind entryKind() const override { return ENTRY_BYTE; }
+
+ private:
+  template <unsigned NOUT>
+  void kernel3(const uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride) const;
+  template <unsigned NOUT>
+  void kernel4(const uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride) const;
+  void kernelN(const uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride) const;
+
+  uint32_t gm1_[MAX_CHANNELS] = {0};  // grid points - 1 per dimension
 };
 
 #endif

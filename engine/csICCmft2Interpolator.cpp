@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "csICCmftSimplex.h"
+
 #include "csICCLog.h"
 #include "csICCmft2Tag.h"
 
@@ -73,6 +75,15 @@ void csICCmft2Interpolator::interpolateGrid(const uint16_t* in, uint16_t* out, s
   prepare16();
   inStride = inStride ? inStride : nIn_;
   outStride = outStride ? outStride : nOut_;
+  if ((nIn_ == 3 || nIn_ == 4) && (nOut_ == 3 || nOut_ == 4)) {
+    // Groups of eight pixels by the vector kernel where the CPU has one.
+    mftsimplex::Grid g;
+    simplexGrid(gm1_, &g);
+    const size_t done = mftsimplex::lut16Simplex(nIn_, nOut_, g, in, out, count, inStride, outStride);
+    in += done * inStride;
+    out += done * outStride;
+    count -= done;
+  }
   if (nIn_ == 3) {
     if (nOut_ == 3) return kernel3<3>(in, out, count, inStride, outStride);
     if (nOut_ == 4) return kernel3<4>(in, out, count, inStride, outStride);

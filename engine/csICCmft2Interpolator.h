@@ -14,6 +14,10 @@
 // Rounding: three and four inputs (dedicated kernels) sum every corner first,
 // acc = (sum C w + 128) >> 8, out = (acc + 128) >> 8; other input counts round
 // each corner, acc = sum over corners ((C w + 128) >> 8), out = (acc + 128) >> 8.
+//
+// Tables of 3 or 4 inputs and 3 or 4 outputs go eight pixels at a time
+// through the AVX2 kernels of csICCmftSimplex where the CPU has them (same
+// integer arithmetic); the scalar kernels take the rest.
 
 #include "csICCmftInterpolator.h"
 

@@ -8,10 +8,12 @@
 
 #include "cs1DInterpolate.h"
 #include "csICCLog.h"
+#include "csICCPCS.h"
 #include "csICCmft1Interpolator.h"
 #include "csICCmft2Interpolator.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
+#include "csICCmftSimplex.h"
 
 namespace {
 
@@ -153,6 +155,17 @@ int csICCmftInterpolator::setupFrom(icSig expectedType) {
   return 0;
 }
 
+void csICCmftInterpolator::simplexGrid(const uint32_t* gm1, mftsimplex::Grid* g) const {
+  g->data = gridData_;
+  g->gridBytes = valid_ ? uint64_t(nOut_) * tag_->planeBytes() : 0;
+  // The grid lies inside the tag's block (checked when the tag was parsed).
+  g->readable = valid_ ? uint64_t(tag_->data() + tag_->size() - gridData_) : 0;
+  for (unsigned d = 0; d < 4; ++d) {
+    g->gm1[d] = gm1[d];
+    g->stride[d] = stride_[d];
+  }
+}
+
 unsigned csICCmftInterpolator::numExpandedTables() const {
   unsigned n = 0;
   for (unsigned i = 0; i < MAX_CHANNELS; ++i) n += (expandedInput_[i] != nullptr) + (expandedOutput_[i] != nullptr);
@@ -190,7 +203,131 @@ int csICCmftInterpolator::pipeline(T* const* in, T* const* out, size_t count) {
 
 int csICCmftInterpolator::convert(uint16_t* in, uint16_t* out, size_t count, size_t inStride,
                                   size_t outStride) {
-  return pipeline(in, out, count, inStride, outStride);
+  return convert16(in, out, count, inStride, outStride, false, false);
+}
+
+int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                    size_t outStride, bool v4ToV2In, bool v2ToV4Out) {
+  if (!readyToConvert()) return -1;
+  inStride = orDefault(inStride, nIn_);
+  outStride = orDefault(outStride, nOut_);
+  if (count == 0) return 0;
+  prepare16();
+
+  // Curve tables: every one is built (so that one conversion leaves them all
+  // in place), identity ones are then skipped.
+  const uint16_t* inTable[MAX_CHANNELS] = {nullptr};
+  const uint16_t* outTable[MAX_CHANNELS] = {nullptr};
+  bool tablesBuilt = true, outputStage = v2ToV4Out, inputStage = v4ToV2In;
+  for (uint32_t ch = 0; applyInputCurves_ && ch < nIn_; ++ch) {
+    const uint16_t* t = expanded(false, ch);
+    tablesBuilt = tablesBuilt && t;
+    if (t && !identityInput_[ch]) inTable[ch] = t, inputStage = true;
+  }
+  for (uint32_t ch = 0; applyOutputCurves_ && ch < nOut_; ++ch) {
+    const uint16_t* t = expanded(true, ch);
+    tablesBuilt = tablesBuilt && t;
+    if (t && !identityOutput_[ch]) outTable[ch] = t, outputStage = true;
+  }
+  const bool matrix = applyMatrix_ && nIn_ >= 3 && !matrixIdentity_;
+  inputStage = inputStage || matrix;
+
+  // Buffers that share memory, or tables that could not be built: the steps
+  // one after another over the whole buffer, as defined.
+  const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * inStride + nIn_);
+  const uintptr_t outBegin = uintptr_t(out), outEnd = uintptr_t(out + (count - 1) * outStride + nOut_);
+  if (!tablesBuilt || (inBegin < outEnd && outBegin < inEnd)) {
+    if (v4ToV2In) lab16v4ToV2(in, in, int(count), int(inStride), int(inStride));
+    pipeline(in, out, count, inStride, outStride);
+    if (v2ToV4Out) lab16v2ToV4(out, out, int(count), int(outStride), int(outStride));
+    return 0;
+  }
+
+  // Fused, and the input buffer only read. First, where the CPU and the
+  // shape allow, groups of eight pixels through the vector pipeline; then blocks of pixels through the input
+  // steps into a small packed buffer, the grid kernel, and the output steps
+  // straight into `out`.
+  size_t done = 0;
+  if (!matrix && (nIn_ == 3 || nIn_ == 4) && (nOut_ == 3 || nOut_ == 4)) {
+    mftsimplex::Pipeline pl;
+    uint32_t gm1[4] = {0};
+    for (uint32_t d = 0; d < nIn_; ++d) gm1[d] = uint32_t(gridPoints_[d] - 1);
+    simplexGrid(gm1, &pl.grid);
+    pl.lut8 = entryKind() == ENTRY_BYTE;
+    pl.nIn = nIn_;
+    pl.nOut = nOut_;
+    for (uint32_t ch = 0; ch < nIn_; ++ch) pl.in[ch] = inTable[ch];
+    for (uint32_t ch = 0; ch < nOut_; ++ch) pl.out[ch] = outTable[ch];
+    pl.v4ToV2In = v4ToV2In;
+    pl.v2ToV4Out = v2ToV4Out;
+    done = mftsimplex::pipelineSimplex(pl, in, out, count, inStride, outStride);
+  }
+  constexpr size_t BLOCK = 128;
+  uint16_t a[BLOCK * MAX_CHANNELS], b[BLOCK * MAX_CHANNELS];
+  while (done < count) {
+    const size_t n = count - done < BLOCK ? count - done : BLOCK;
+    const uint16_t* src = in + done * inStride;
+    uint16_t* dst = out + done * outStride;
+    const uint16_t* gridIn = src;
+    size_t gridInStride = inStride;
+    if (inputStage) {
+      for (uint32_t ch = 0; ch < nIn_; ++ch) {
+        const uint16_t* s = src + ch;
+        uint16_t* d = a + ch;
+        const uint16_t* t = matrix ? nullptr : inTable[ch];
+        if (v4ToV2In && ch < 3) {
+          if (t)
+            for (size_t p = 0; p < n; ++p) d[p * nIn_] = t[(uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16];
+          else
+            for (size_t p = 0; p < n; ++p) d[p * nIn_] = uint16_t((uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16);
+        } else if (t) {
+          for (size_t p = 0; p < n; ++p) d[p * nIn_] = t[s[p * inStride]];
+        } else {
+          for (size_t p = 0; p < n; ++p) d[p * nIn_] = s[p * inStride];
+        }
+      }
+      if (matrix) {
+        applyMatrixStep(a, n, nIn_);
+        for (uint32_t ch = 0; ch < nIn_; ++ch)
+          if (const uint16_t* t = inTable[ch])
+            for (size_t p = 0; p < n; ++p) a[p * nIn_ + ch] = t[a[p * nIn_ + ch]];
+      }
+      gridIn = a;
+      gridInStride = nIn_;
+    }
+    if (!outputStage) {
+      interpolateGrid(gridIn, dst, n, gridInStride, outStride);
+    } else {
+      interpolateGrid(gridIn, b, n, gridInStride, nOut_);
+      for (uint32_t ch = 0; ch < nOut_; ++ch) {
+        const uint16_t* s = b + ch;
+        uint16_t* d = dst + ch;
+        const uint16_t* t = outTable[ch];
+        if (v2ToV4Out && ch < 3) {
+          for (size_t p = 0; p < n; ++p) {
+            const uint32_t v = t ? t[s[p * nOut_]] : s[p * nOut_];
+            d[p * outStride] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
+          }
+        } else if (t) {
+          for (size_t p = 0; p < n; ++p) d[p * outStride] = t[s[p * nOut_]];
+        } else {
+          for (size_t p = 0; p < n; ++p) d[p * outStride] = s[p * nOut_];
+        }
+      }
+    }
+    done += n;
+  }
+  return 0;
+}
+
+int csICCmftInterpolator::convertReference(uint16_t* in, uint16_t* out, size_t count,
+                                           size_t inStride, size_t outStride) {
+  if (!readyToConvert()) return -1;
+  if (applyMatrix_) applyMatrixStep(in, count, inStride);
+  if (applyInputCurves_) inputCurves(in, in, count, inStride, inStride);
+  interpolateGridReference(in, out, count, inStride, outStride);
+  if (applyOutputCurves_) outputCurves(out, out, count, outStride, outStride);
+  return 0;
 }
 
 int csICCmftInterpolator::convert(double* in, double* out, size_t count, size_t inStride,
@@ -494,5 +631,65 @@ void csICCmftInterpolator::interpolateGrid(const uint16_t* const* in, uint16_t* 
     for (uint32_t iin = 0; iin < nIn_; ++iin) x[iin] = in[iin][p];
     gridPixelRounded(x, r, kind);
     for (uint32_t iout = 0; iout < nOut_; ++iout) out[iout][p] = r[iout];
+  }
+}
+
+void csICCmftInterpolator::interpolateGridReference(const uint16_t* in, uint16_t* out, size_t count,
+                                                    size_t inStride, size_t outStride) {
+  if (!valid_) return;
+  inStride = orDefault(inStride, nIn_);
+  outStride = orDefault(outStride, nOut_);
+  if (entryKind() == ENTRY_BYTE) {
+    // lut8: the double simplex per pixel, rounded half up.
+    double x[MAX_CHANNELS];
+    uint16_t r[MAX_CHANNELS];
+    for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+      for (uint32_t d = 0; d < nIn_; ++d) x[d] = in[d];
+      gridPixelRounded(x, r, ENTRY_BYTE);
+      for (uint32_t o = 0; o < nOut_; ++o) out[o] = r[o];
+    }
+    return;
+  }
+  // lut16: integer simplex on the host-order grid, 16.16 positions.
+  prepare16();
+  for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+    uint32_t f[MAX_CHANNELS] = {0}, s[MAX_CHANNELS] = {0};
+    uint64_t offset = 0;
+    for (uint32_t d = 0; d < nIn_; ++d) {
+      const uint32_t gm1 = uint32_t(gridPoints_[d] - 1);
+      const uint32_t h = gm1 * in[d] + ((gm1 * in[d]) >> 16);
+      const uint32_t cell = h < (gm1 << 16) ? h >> 16 : gm1 - 1;
+      offset += uint64_t(cell) * stride_[d];
+      insertByFraction(f, s, d, h - cell * 65536u, stride_[d]);
+    }
+    uint32_t w[MAX_CHANNELS + 1];
+    w[0] = 65536 - f[0];
+    for (uint32_t i = 0; i < nIn_; ++i) w[i + 1] = f[i] - (i + 1 < nIn_ ? f[i + 1] : 0);
+    auto entry = [](const uint8_t* c, uint32_t k) {
+      uint16_t v;
+      std::memcpy(&v, c + 2 * k, 2);
+      return uint32_t(v);
+    };
+    for (uint32_t k = 0; k < nOut_; ++k) {
+      const uint8_t* c = gridData_ + offset;
+      uint32_t acc;
+      if (nIn_ == 3 || nIn_ == 4) {
+        // Every corner summed, then rounded twice.
+        uint32_t sum = entry(c, k) * w[0];
+        for (uint32_t i = 0; i < nIn_; ++i) {
+          c += s[i];
+          sum += entry(c, k) * w[i + 1];
+        }
+        acc = (sum + 128) >> 8;
+      } else {
+        // Each corner rounded on its own; corners of weight 0 are not read.
+        acc = (entry(c, k) * w[0] + 128) >> 8;
+        for (uint32_t i = 0; i < nIn_; ++i) {
+          c += s[i];
+          if (w[i + 1] != 0) acc += (w[i + 1] * entry(c, k) + 128) >> 8;
+        }
+      }
+      out[k] = uint16_t((acc + 128) >> 8);
+    }
   }
 }

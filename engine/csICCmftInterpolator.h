@@ -32,6 +32,10 @@
 
 #include "csICCmftTag.h"
 
+namespace mftsimplex {
+struct Grid;
+}
+
 class csICCmftInterpolator {
  public:
   static constexpr unsigned MAX_CHANNELS = csICCmftTag::MAX_CHANNELS;
@@ -50,11 +54,34 @@ class csICCmftInterpolator {
   uint32_t numOutputChannels() const { return nOut_; }
 
   // Whole pipeline. The input buffer is scratch: the matrix and the input
-  // curves run on it in place. 0, or -1 (logged) on an invalid interpolator.
+  // curves may run on it in place, so its contents afterwards are not
+  // defined (the fused 16-bit path only reads it; with overlapping buffers
+  // the steps run one after another in place). 0, or -1 (logged) on an
+  // invalid interpolator. The 16-bit interleaved form allocates nothing per
+  // call beyond the curve tables built on first use.
   int convert(uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0, size_t outStride = 0);
   int convert(double* in, double* out, size_t count, size_t inStride = 0, size_t outStride = 0);
   int convert(uint16_t* const* in, uint16_t* const* out, size_t count);
   int convert(double* const* in, double* const* out, size_t count);
+
+  // The 16-bit interleaved pipeline with the PCS re-encodings of the profile
+  // converter folded in: when v4ToV2In is set, the first three input channels
+  // are first taken from full-range to legacy 16-bit Lab (v * 65281 + 32768)
+  // >> 16; when v2ToV4Out is set, the first three output channels end as
+  // 65535 above 65280, else (v * 65792 + 32768) >> 16. Same results as those
+  // conversions run as separate passes around convert().
+  int convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride,
+                bool v4ToV2In, bool v2ToV4Out);
+
+  // Reference forms of the 16-bit interleaved pipeline and grid step: every
+  // step as a separate pass over the whole buffer, the lut8 grid through the
+  // double simplex per pixel, the lut16 grid by the plain N-dimensional
+  // integer simplex. Slow; they exist so that the fast paths above can be
+  // checked against them value for value.
+  int convertReference(uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
+                       size_t outStride = 0);
+  void interpolateGridReference(const uint16_t* in, uint16_t* out, size_t count,
+                                size_t inStride = 0, size_t outStride = 0);
 
   // Matrix step on the first three channels of each pixel, in place. 16-bit:
   // raw s15Fixed16 products summed in 64 bits, clamped to 0..65535, truncated.
@@ -134,6 +161,10 @@ class csICCmftInterpolator {
     f[j] = fd;
     s[j] = sd;
   }
+
+  // The grid description the vector kernels take (grid points - 1 per
+  // dimension in gm1).
+  void simplexGrid(const uint32_t* gm1, mftsimplex::Grid* g) const;
 
   // Common part of setup: the tag must be valid and of the expected type.
   int setupFrom(icSig expectedType);

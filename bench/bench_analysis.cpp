@@ -1,0 +1,211 @@
+// The analysis tabs' work against the 100 ms tick of the hue spin.
+//
+//   UpdateMap/<profile>          one gamut-mapping slice: 2 x 715 pixels through
+//                                the B2A converter and back through the A2B one
+//   UpdateMapChart/<profile>     the same plus filling a DiagramLAB the way the
+//                                slot does (GUI builds only; offscreen), and
+//                                ...Paint with the chart also rendered
+//   TabsRefresh/<profile>        every tab's computation after a profile is
+//                                accepted: tone value ramps, gray intent
+//                                (prepare, ink limits over the B2A grid, ramp),
+//                                map intent (prepare, slice)
+//   AcceptAndRefresh/<profile>   reading the profile from memory, preparing the
+//                                three converters, then TabsRefresh
+//
+// Profiles: 0 Ghostscript's default CMYK, 1 the ArgyllCMS printer profile made
+// by the build. Each benchmark also reports its CPU time in percent of the tick.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "GamutMappingAnalysis.h"
+#include "IntentSetup.h"
+#include "GraySeparationAnalysis.h"
+#include "InkLimits.h"
+#include "ProfileBytes.h"
+#include "SystemProfiles.h"
+#include "ToneValueAnalysis.h"
+#include "csICCLog.h"
+#include "csICCProfile.h"
+#include "csICCProfileConverter.h"
+
+#ifdef GAMUTRY_BENCH_GUI
+#include <QApplication>
+#include <QImage>
+
+#include "DiagramLAB.h"
+#endif
+
+namespace {
+
+constexpr double TICK_SECONDS = 0.100;
+
+std::string profilePath(int which) {
+  return which == 0 ? testsupport::systemProfile("ghostscript/default_cmyk.icc")
+                    : std::string(GAMUTRY_BENCH_DATA_DIR) + "/argyll-cmyk.icc";
+}
+
+struct Loaded {
+  testsupport::Bytes bytes;
+  std::unique_ptr<csICCProfile> profile;
+  std::unique_ptr<csICCProfileConverter> gray, map, tvi;
+
+  bool load(int which) {
+    bytes = testsupport::readFile(profilePath(which));
+    if (bytes.empty()) return false;
+    return accept();
+  }
+  bool accept() {
+    tvi.reset();
+    map.reset();
+    gray.reset();
+    profile.reset(new csICCProfile);
+    if (profile->setProfile(bytes.data(), bytes.size()) != 0) return false;
+    gray.reset(new csICCProfileConverter(profile.get(), 1, 1, 0));
+    map.reset(new csICCProfileConverter(profile.get(), 1, 1, 0));
+    tvi.reset(new csICCProfileConverter(profile.get(), 0, 1, 0));
+    return gray->prepare() == 0 && map->prepare() == 0 && tvi->prepare() == 0;
+  }
+};
+
+void reportTick(benchmark::State& state) {
+  // Percent of the spin tick per iteration (CPU time): elapsed / (iterations
+  // * tick) * 100. Printed with SI prefixes, so 250m is 0.25 %.
+  state.counters["tick_pct"] = benchmark::Counter(
+      double(state.iterations()) * TICK_SECONDS / 100.0,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void tabsRefresh(Loaded& l) {
+  const icSig space = l.profile->header().colorSpace();
+  const int n = l.profile->numColorChannels();
+  const double corr[4] = {1.1, 1.0, 1.0, 1.0};
+  ToneValueAnalysis tva;
+  computeToneValueIncrease(l.tvi.get(), space, n, corr, &tva);
+  benchmark::DoNotOptimize(tva);
+  prepareForIntent(l.gray.get(), 1);
+  InkLimits ink;
+  computeInkLimits(l.gray->table(), &ink, l.gray->interpolator());
+  benchmark::DoNotOptimize(ink);
+  GraySeparation gs;
+  computeGraySeparation(l.gray.get(), space, n, &gs);
+  benchmark::DoNotOptimize(gs);
+  prepareForIntent(l.map.get(), 1);
+  GamutMapping gm;
+  computeGamutMapping(l.map.get(), l.tvi.get(), 30.0, &gm);
+  benchmark::DoNotOptimize(gm);
+}
+
+void UpdateMap(benchmark::State& state) {
+  Loaded l;
+  if (!l.load(int(state.range(0)))) {
+    state.SkipWithError("profile missing or refused");
+    return;
+  }
+  double hue = 0;
+  GamutMapping gm;
+  for (auto _ : state) {
+    computeGamutMapping(l.map.get(), l.tvi.get(), hue, &gm);
+    benchmark::DoNotOptimize(gm);
+    hue = hue >= 359 ? 0 : hue + 1;
+  }
+  reportTick(state);
+}
+
+void TabsRefresh(benchmark::State& state) {
+  Loaded l;
+  if (!l.load(int(state.range(0)))) {
+    state.SkipWithError("profile missing or refused");
+    return;
+  }
+  for (auto _ : state) tabsRefresh(l);
+  reportTick(state);
+}
+
+void AcceptAndRefresh(benchmark::State& state) {
+  Loaded l;
+  if (!l.load(int(state.range(0)))) {
+    state.SkipWithError("profile missing or refused");
+    return;
+  }
+  for (auto _ : state) {
+    l.accept();
+    tabsRefresh(l);
+  }
+  reportTick(state);
+}
+
+BENCHMARK(UpdateMap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TabsRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(AcceptAndRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+#ifdef GAMUTRY_BENCH_GUI
+// The chart part of the slot: colours, styles and 1430 points into a DiagramLAB.
+void fillChart(DiagramLAB& d, const GamutMapping& gm) {
+  d.setNumLists(24);
+  d.clearLists();
+  for (int k = 0; k < 11; ++k) {
+    const int g = gamutLightnessLineGray(k);
+    d.setColor(unsigned(k), QColor(g, g, g));
+  }
+  for (int m = 0; m < 13; ++m)
+    d.setColor(unsigned(11 + m), QColor(gamutChromaLineChannel(255, m), 0, 0));
+  for (unsigned i = 0; i < 24; ++i) {
+    d.setDataStyle(i, 1);
+    d.setPointSize(i, 6);
+  }
+  d.setView(3);
+  for (int k = 0; k < 11; ++k)
+    for (int s = 0; s < gm.lightnessLines[k].samples; ++s)
+      d.appendPoint(unsigned(k), gm.lightnessLines[k].chroma[s], gm.lightnessLines[k].lightness[s], 0);
+  for (int m = 0; m < 13; ++m)
+    for (int s = 0; s < gm.chromaLines[m].samples; ++s)
+      d.appendPoint(unsigned(11 + m), gm.chromaLines[m].chroma[s], gm.chromaLines[m].lightness[s], 0);
+}
+
+void UpdateMapChart(benchmark::State& state) {
+  Loaded l;
+  if (!l.load(int(state.range(0)))) {
+    state.SkipWithError("profile missing or refused");
+    return;
+  }
+  const bool paint = state.range(1) != 0;
+  DiagramLAB d;
+  d.resize(600, 500);
+  d.fillColor = QColor(128, 128, 128, 255);
+  d.xMin = 0;
+  d.xMax = 120;
+  d.yMin = 0;
+  d.yMax = 100;
+  d.autoXMin = d.autoXMax = d.autoYMin = d.autoYMax = false;
+  d.axisOffset = 6;
+  QImage image(600, 500, QImage::Format_ARGB32_Premultiplied);
+  double hue = 0;
+  GamutMapping gm;
+  for (auto _ : state) {
+    computeGamutMapping(l.map.get(), l.tvi.get(), hue, &gm);
+    fillChart(d, gm);
+    if (paint) d.render(&image);
+    hue = hue >= 359 ? 0 : hue + 1;
+  }
+  reportTick(state);
+}
+BENCHMARK(UpdateMapChart)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef GAMUTRY_BENCH_GUI
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+#endif
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,255 @@
+#include "csICCmftSimplex.h"
+
+// The arithmetic per lane is the scalar kernels' (see csICCmft1Interpolator.cpp
+// and csICCmft2Interpolator.h), in 32-bit lanes:
+// - lut16: h = (g-1) v + (((g-1) v) >> 16), cell = min(h >> 16, g-2),
+//   f = h - (cell << 16); weights over 65536; out = (((sum C w + 128) >> 8) + 128) >> 8.
+// - lut8: t = (g-1) v, cell = min(t / 65535, g-2), r = t - 65535 cell; weights
+//   over 65535; out = (sum b W + 127) / 255.
+// t / 65535 for t < 2^24 is (t + (t >> 16) + 1) >> 16, and x / 255 for
+// x < 2^24 is, with z = x + 1 + ((x + 1) >> 8), (z + (z >> 16)) >> 8 (both
+// checked over their whole ranges). Sums stay below 2^32 (lut16) and 2^24
+// (lut8). The fractions are sorted by a compare-exchange network; ties may
+// land in either order, which changes nothing because the corner between
+// equal fractions has weight 0.
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#define MFT_AVX2 __attribute__((target("avx2")))
+
+namespace mftsimplex {
+namespace {
+
+bool haveAVX2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool usable(const Grid& g) {
+  return g.gridBytes + 4 <= g.readable && g.gridBytes + 4 < (uint64_t(1) << 31);
+}
+
+MFT_AVX2 inline void exchange(__m256i& fa, __m256i& sa, __m256i& fb, __m256i& sb) {
+  const __m256i m = _mm256_cmpgt_epi32(fb, fa);
+  const __m256i f0 = _mm256_max_epi32(fa, fb), f1 = _mm256_min_epi32(fa, fb);
+  const __m256i s0 = _mm256_blendv_epi8(sa, sb, m), s1 = _mm256_blendv_epi8(sb, sa, m);
+  fa = f0, fb = f1, sa = s0, sb = s1;
+}
+
+template <unsigned NIN>
+struct Axes {
+  __m256i gm1[NIN], top[NIN], st[NIN];
+  MFT_AVX2 explicit Axes(const Grid& g) {
+    for (unsigned d = 0; d < NIN; ++d) {
+      gm1[d] = _mm256_set1_epi32(int(g.gm1[d]));
+      top[d] = _mm256_set1_epi32(int(g.gm1[d] - 1));
+      st[d] = _mm256_set1_epi32(int(g.stride[d]));
+    }
+  }
+};
+
+// Eight pixels; x holds each input channel. lut8: q receives each output
+// channel. lut16: px receives the eight pixels' four 16-bit channels one
+// pixel after another (a fourth channel beyond nOut is meaningless); the
+// corners are fetched as 64-bit words, four channels at once, because a
+// gather costs per element.
+template <unsigned NIN, unsigned NOUT, bool LUT8>
+MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax, const int* base,
+                                                             const __m256i* x, __m256i* q,
+                                                             uint16_t* px) {
+  const __m256i one = _mm256_set1_epi32(LUT8 ? 65535 : 65536);
+  const __m256i low16 = _mm256_set1_epi32(0xFFFF), low8 = _mm256_set1_epi32(0xFF);
+  const __m256i c128 = _mm256_set1_epi32(128), c1 = _mm256_set1_epi32(1);
+  __m256i f[NIN], s[NIN], off = _mm256_setzero_si256();
+  for (unsigned d = 0; d < NIN; ++d) {
+    const __m256i t = _mm256_mullo_epi32(x[d], ax.gm1[d]);
+    __m256i cell;
+    if (LUT8) {
+      const __m256i qd = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), c1), 16);
+      cell = _mm256_min_epu32(qd, ax.top[d]);
+      f[d] = _mm256_add_epi32(_mm256_sub_epi32(t, _mm256_slli_epi32(cell, 16)), cell);
+    } else {
+      const __m256i h = _mm256_add_epi32(t, _mm256_srli_epi32(t, 16));
+      cell = _mm256_min_epu32(_mm256_srli_epi32(h, 16), ax.top[d]);
+      f[d] = _mm256_sub_epi32(h, _mm256_slli_epi32(cell, 16));
+    }
+    off = _mm256_add_epi32(off, _mm256_mullo_epi32(cell, ax.st[d]));
+    s[d] = ax.st[d];
+  }
+  if (NIN == 3) {
+    exchange(f[0], s[0], f[1], s[1]);
+    exchange(f[1], s[1], f[2], s[2]);
+    exchange(f[0], s[0], f[1], s[1]);
+  } else {
+    exchange(f[0], s[0], f[1], s[1]);
+    exchange(f[2], s[2], f[3], s[3]);
+    exchange(f[0], s[0], f[2], s[2]);
+    exchange(f[1], s[1], f[3], s[3]);
+    exchange(f[1], s[1], f[2], s[2]);
+  }
+  __m256i c = off;
+  if (LUT8) {
+    __m256i acc[NOUT];
+    for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
+    for (unsigned i = 0; i <= NIN; ++i) {
+      if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
+      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+                        : i == NIN ? f[NIN - 1]
+                                   : _mm256_sub_epi32(f[i - 1], f[i]);
+      const __m256i e = _mm256_i32gather_epi32(base, c, 1);
+      for (unsigned k = 0; k < NOUT; ++k) {
+        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(e, int(8 * k)), low8);
+        acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(b, w));
+      }
+    }
+    for (unsigned k = 0; k < NOUT; ++k) {
+      __m256i z = _mm256_add_epi32(acc[k], c128);
+      z = _mm256_add_epi32(z, _mm256_srli_epi32(z, 8));
+      q[k] = _mm256_srli_epi32(_mm256_add_epi32(z, _mm256_srli_epi32(z, 16)), 8);
+    }
+    (void)px;
+  } else {
+    // Pixels 0-3 (lo) and 4-7 (hi); in each 32-bit lane, "even" sums channels
+    // 0 and 2 of its pixel, "odd" channels 1 and 3, each weighted by the
+    // pixel's weight (spread to both lanes of the pixel).
+    const long long* base64 = reinterpret_cast<const long long*>(base);
+    const __m256i spreadLo = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i spreadHi = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    __m256i evenLo = _mm256_setzero_si256(), oddLo = evenLo, evenHi = evenLo, oddHi = evenLo;
+    for (unsigned i = 0; i <= NIN; ++i) {
+      if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
+      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+                        : i == NIN ? f[NIN - 1]
+                                   : _mm256_sub_epi32(f[i - 1], f[i]);
+      const __m256i gLo = _mm256_i32gather_epi64(base64, _mm256_castsi256_si128(c), 1);
+      const __m256i gHi = _mm256_i32gather_epi64(base64, _mm256_extracti128_si256(c, 1), 1);
+      const __m256i wLo = _mm256_permutevar8x32_epi32(w, spreadLo);
+      const __m256i wHi = _mm256_permutevar8x32_epi32(w, spreadHi);
+      evenLo = _mm256_add_epi32(evenLo, _mm256_mullo_epi32(_mm256_and_si256(gLo, low16), wLo));
+      oddLo = _mm256_add_epi32(oddLo, _mm256_mullo_epi32(_mm256_srli_epi32(gLo, 16), wLo));
+      evenHi = _mm256_add_epi32(evenHi, _mm256_mullo_epi32(_mm256_and_si256(gHi, low16), wHi));
+      oddHi = _mm256_add_epi32(oddHi, _mm256_mullo_epi32(_mm256_srli_epi32(gHi, 16), wHi));
+    }
+    auto round = [&](__m256i a) MFT_AVX2 {
+      a = _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
+      return _mm256_srli_epi32(_mm256_add_epi32(a, c128), 8);
+    };
+    const __m256i lo = _mm256_or_si256(round(evenLo), _mm256_slli_epi32(round(oddLo), 16));
+    const __m256i hi = _mm256_or_si256(round(evenHi), _mm256_slli_epi32(round(oddHi), 16));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(px), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(px + 16), hi);
+    (void)q;
+  }
+}
+
+template <unsigned NIN, unsigned NOUT, bool LUT8>
+MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
+                         size_t is, size_t os) {
+  const Axes<NIN> ax(pl.grid);
+  const int* base = reinterpret_cast<const int*>(pl.grid.data);
+  constexpr size_t CHUNK = 64;
+  alignas(32) uint32_t x[NIN][CHUNK];
+  alignas(32) uint32_t r[LUT8 ? NOUT : 1][LUT8 ? CHUNK : 8];  // lut8: per channel
+  alignas(32) uint16_t rp[LUT8 ? 16 : CHUNK * 4];              // lut16: per pixel
+  auto result = [&](unsigned k, size_t p) -> uint32_t { return LUT8 ? r[k][p] : rp[p * 4 + k]; };
+  const size_t total = count / 8 * 8;
+  for (size_t done = 0; done < total;) {
+    const size_t n = total - done < CHUNK ? total - done : CHUNK;
+    const uint16_t* src = in + done * is;
+    uint16_t* dst = out + done * os;
+    // Input side: the re-encoding and the expanded curve tables, per value
+    // (scalar lookups beat vector gathers here).
+    for (unsigned d = 0; d < NIN; ++d) {
+      const uint16_t* t = pl.in[d];
+      if (pl.v4ToV2In && d < 3) {
+        if (t)
+          for (size_t p = 0; p < n; ++p) x[d][p] = t[(uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16];
+        else
+          for (size_t p = 0; p < n; ++p) x[d][p] = (uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16;
+      } else if (t) {
+        for (size_t p = 0; p < n; ++p) x[d][p] = t[src[p * is + d]];
+      } else {
+        for (size_t p = 0; p < n; ++p) x[d][p] = src[p * is + d];
+      }
+    }
+    for (size_t g8 = 0; g8 < n; g8 += 8) {
+      __m256i xv[NIN], q[NOUT];
+      for (unsigned d = 0; d < NIN; ++d) xv[d] = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d] + g8));
+      simplex8<NIN, NOUT, LUT8>(ax, base, xv, q, LUT8 ? rp : rp + g8 * 4);
+      if (LUT8)
+        for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
+    }
+    for (unsigned k = 0; k < NOUT; ++k) {
+      const uint16_t* t = pl.out[k];
+      if (pl.v2ToV4Out && k < 3) {
+        for (size_t p = 0; p < n; ++p) {
+          const uint32_t v = t ? t[result(k, p)] : result(k, p);
+          dst[p * os + k] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
+        }
+      } else if (t) {
+        for (size_t p = 0; p < n; ++p) dst[p * os + k] = t[result(k, p)];
+      } else {
+        for (size_t p = 0; p < n; ++p) dst[p * os + k] = uint16_t(result(k, p));
+      }
+    }
+    done += n;
+  }
+  return total;
+}
+
+template <bool LUT8>
+size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, size_t is, size_t os) {
+  if (count < 8 || !haveAVX2() || !usable(pl.grid)) return 0;
+  // A chunk is read whole before it is written: the same as pixel by pixel
+  // unless the output runs into inputs not yet read. Only the exact in-place
+  // layout is taken among overlapping buffers.
+  const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * is + pl.nIn);
+  const uintptr_t outBegin = uintptr_t(out), outEnd = uintptr_t(out + (count - 1) * os + pl.nOut);
+  const bool inPlace = inBegin == outBegin && is == os && is >= pl.nIn && is >= pl.nOut;
+  if (inBegin < outEnd && outBegin < inEnd && !inPlace) return 0;
+  switch (pl.nIn * 16 + pl.nOut) {
+    case 0x33: return pipeline<3, 3, LUT8>(pl, in, out, count, is, os);
+    case 0x34: return pipeline<3, 4, LUT8>(pl, in, out, count, is, os);
+    case 0x43: return pipeline<4, 3, LUT8>(pl, in, out, count, is, os);
+    case 0x44: return pipeline<4, 4, LUT8>(pl, in, out, count, is, os);
+  }
+  return 0;
+}
+
+// The grid step alone: the pipeline with identity curves and no re-encoding.
+size_t gridOnly(bool lut8, unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in,
+                uint16_t* out, size_t count, size_t is, size_t os) {
+  Pipeline pl{g, lut8, nIn, nOut, {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}, false, false};
+  return lut8 ? run<true>(pl, in, out, count, is, os) : run<false>(pl, in, out, count, is, os);
+}
+
+}  // namespace
+
+size_t lut16Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
+                    size_t count, size_t inStride, size_t outStride) {
+  return gridOnly(false, nIn, nOut, g, in, out, count, inStride, outStride);
+}
+
+size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
+                   size_t count, size_t inStride, size_t outStride) {
+  return gridOnly(true, nIn, nOut, g, in, out, count, inStride, outStride);
+}
+
+size_t pipelineSimplex(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
+                       size_t inStride, size_t outStride) {
+  return pl.lut8 ? run<true>(pl, in, out, count, inStride, outStride)
+                 : run<false>(pl, in, out, count, inStride, outStride);
+}
+
+}  // namespace mftsimplex
+
+#else
+
+namespace mftsimplex {
+size_t lut16Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
+size_t lut8Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
+size_t pipelineSimplex(const Pipeline&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
+}  // namespace mftsimplex
+
+#endif

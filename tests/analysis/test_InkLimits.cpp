@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AnalysisModels.h"
+#include "InkLimits.h"
+#include "LutBlocks.h"
+#include "csICCLog.h"
+#include "csICCmftInterpolator.h"
+#include "csICCmft1Tag.h"
+#include "csICCmft2Tag.h"
+
+namespace {
+
+using namespace analysistest;
+using testsupport::Bytes;
+
+std::unique_ptr<csICCmftTag> tagOf(const Bytes& b) {
+  if (b.size() >= 4 && b[3] == '1')
+    return std::unique_ptr<csICCmftTag>(
+        new csICCmft1Tag(makeSig("B2A0"), uint32_t(b.size()), b.data()));
+  return std::unique_ptr<csICCmftTag>(
+      new csICCmft2Tag(makeSig("B2A0"), uint32_t(b.size()), b.data()));
+}
+
+PrintModel model(double cmy, double kMax, unsigned startNode = 10) {
+  PrintModel m;
+  m.cmy = cmy;
+  m.kMax = kMax;
+  m.blackStartNode = startNode;
+  return m;
+}
+
+TEST(InkLimits, TotalInkAndBlackMaxOfModelTables) {
+  struct Case {
+    const char* name;
+    Bytes table;
+    double total, black;
+  };
+  // Output curve halving every channel; input curve keeping L* above ~50.
+  Bytes halved = printB2A(model(0.8, 0.6));
+  for (unsigned c = 0; c < 4; ++c) setOutputCurve(halved, 3, 4, 17, 256, c, [](double v) { return v / 2; });
+  Bytes lightOnly = printB2A(model(0.8, 0.6, 12));
+  // Input L between 0.5 and 1: grid L indices 8..16, darkness at most 1 - 0.5 * 1.0039.
+  setInputCurve(lightOnly, 0, 256, [](double t) { return 0.5 + t / 2; });
+  const double dLight = 1 - 0.5 * 65535.0 / 65280.0;
+  const double ksLight = model(0.8, 0.6, 12).blackStartDarkness();
+  const Case cases[] = {
+      {"lut16 300 %", printB2A(model(0.8, 0.6)), 300.0, 60.0},
+      {"lut16 300 % heavy black", printB2A(model(0.7, 0.9)), 300.0, 90.0},
+      {"lut16 230 %", printB2A(model(0.6, 0.5)), 230.0, 50.0},
+      {"lut8 300 %", printB2A(model(0.8, 0.6), false), 300.0, 60.0},
+      {"output curves halve", halved, 150.0, 30.0},
+      {"unreachable dark nodes", lightOnly, 100 * (3 * dLight * 0.8 + std::max(0.0, 0.6 * (dLight - ksLight) / (1 - ksLight))),
+       100 * std::max(0.0, 0.6 * (dLight - ksLight) / (1 - ksLight))},
+      {"three outputs (RGB)", testsupport::lutBlock(true, 3, 3, 5, [](const std::vector<double>& x, unsigned o) {
+         return o == 0 ? x[0] : o == 1 ? 1 - x[1] : 0.5;
+       }), 250.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tag = tagOf(c.table);
+    ASSERT_TRUE(tag->isValid());
+    double total = -1, black = -1;
+    ASSERT_EQ(computeInkLimits(tag.get(), &total, &black), 0);
+    // Grid values are 16-bit (8-bit for lut8) codes: within one code per channel.
+    EXPECT_NEAR(total, c.total, 4 / 655.35 + 0.01);
+    EXPECT_NEAR(black, c.black, 1 / 655.35 + 0.01);
+  }
+}
+
+TEST(InkLimits, RefusesTablesItCannotRead) {
+  clearLog();
+  struct Case {
+    const char* name;
+    Bytes table;
+  };
+  const auto f = [](const std::vector<double>&, unsigned) { return 0.5; };
+  Bytes truncated = printB2A(model(0.8, 0.6));
+  truncated.resize(truncated.size() / 2);  // layout outside the block: refused by the parse
+  const Case cases[] = {
+      {"four inputs", testsupport::lutBlock(true, 4, 4, 3, f)},
+      {"one input", testsupport::lutBlock(true, 1, 4, 3, f)},
+      {"two outputs", testsupport::lutBlock(true, 3, 2, 3, f)},
+      {"truncated", truncated},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tag = tagOf(c.table);
+    double total = 123, black = 456;
+    EXPECT_EQ(computeInkLimits(tag.get(), &total, &black), -1);
+    EXPECT_EQ(total, 123);
+    EXPECT_EQ(black, 456);
+  }
+  double total = 0, black = 0;
+  EXPECT_EQ(computeInkLimits(nullptr, &total, &black), -1);
+  auto tag = tagOf(printB2A(model(0.8, 0.6)));
+  EXPECT_EQ(computeInkLimits(tag.get(), nullptr, &black), -1);
+  EXPECT_EQ(computeInkLimits(tag.get(), static_cast<InkLimits*>(nullptr)), -1);
+  clearLog();
+}
+
+TEST(InkLimits, EvaluatedLut16TableGivesTheSameAnswer) {
+  // The first 16-bit evaluation turns a lut16 table to host byte order; the
+  // routine must read the grid the same way before and after.
+  auto tag = tagOf(printB2A(model(0.8, 0.6)));
+  InkLimits before, after;
+  ASSERT_EQ(computeInkLimits(tag.get(), &before), 0);
+  ASSERT_EQ(computeInkLimits(tag.get(), &after), 0);
+  EXPECT_EQ(before.totalInk, after.totalInk);
+  EXPECT_EQ(before.blackMax, after.blackMax);
+
+  // Through a converter's interpolator of the same tag, and past one built on
+  // another tag (ignored): the same figures.
+  std::unique_ptr<csICCmftInterpolator> same(csICCmftInterpolator::create(tag.get()));
+  auto other = tagOf(printB2A(model(0.6, 0.5)));
+  std::unique_ptr<csICCmftInterpolator> foreign(csICCmftInterpolator::create(other.get()));
+  InkLimits viaSame, viaForeign;
+  ASSERT_EQ(computeInkLimits(tag.get(), &viaSame, same.get()), 0);
+  ASSERT_EQ(computeInkLimits(tag.get(), &viaForeign, foreign.get()), 0);
+  EXPECT_EQ(viaSame.totalInk, before.totalInk);
+  EXPECT_EQ(viaForeign.totalInk, before.totalInk);
+  EXPECT_EQ(viaForeign.blackMax, before.blackMax);
+}
+
+}  // namespace
+
+namespace {
+
+// Random lut headers and blocks, cut short or not: the routine answers for
+// exactly the valid three-input tables with at least three outputs and
+// refuses everything else, without reading outside any block (run it under
+// the sanitizers).
+TEST(InkLimits, RandomTablesAreReadOnlyWhenValid) {
+  clearLog();
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const bool lut16 = next(2) == 1;
+    const unsigned nIn = 1 + next(4), nOut = 1 + next(5), g = 2 + next(6);
+    Bytes b = testsupport::lutBlock(lut16, nIn, nOut, g, [&](const std::vector<double>&, unsigned) {
+      return double(next(1000)) / 999;
+    });
+    if (next(3) == 0) b.resize(next(uint32_t(b.size())) + 1);  // cut short
+    if (next(4) == 0 && b.size() > 10) b[10] = uint8_t(next(256));  // another grid size
+    auto tag = tagOf(b);
+    InkLimits ink;
+    const int rc = computeInkLimits(tag.get(), &ink);
+    const bool readable = tag->isValid() && tag->numInputChannels() == 3 && tag->numOutputChannels() >= 3;
+    EXPECT_EQ(rc, readable ? 0 : -1) << round;
+    if (rc == 0) {
+      EXPECT_GE(ink.totalInk, 0.0);
+      EXPECT_LE(ink.totalInk, 400.0 + 1e-9);
+      EXPECT_LE(ink.blackMax, 100.0 + 1e-9);
+    }
+    clearLog();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// gamutry-report's work for one profile: the same checks as the window
+// (ProfileCheck), then the General tab's facts and the figures of the three
+// analysis tabs (the computations the window draws from), as a JSON object;
+// and that object as plain text.
+
+#include <QJsonObject>
+#include <QString>
+
+struct ReportOptions {
+    int grayIntent = 1;   // the gray tab's intent box (the window's default)
+    int mapIntent = 1;    // the gamut mapping tab's intent box
+    double hue = 0.0;     // degrees
+    double corrections[4] = {1.1, 1.0, 1.0, 1.0};
+};
+
+// {"file": path, "accepted": false, "title": ..., "message": ...} for a
+// profile the window rejects (the window's title and text), else
+// {"file", "accepted": true, "general": {...}, "toneValueIncrease": {...},
+//  "graySeparation": {...}, "gamutMapping": {...}}. When the engine's log
+// explains a failure, it is written to standard error and cleared, as the
+// window does.
+QJsonObject reportProfile(const QString &path, const ReportOptions &options);
+
+// Human-readable form of one reportProfile() object.
+QString reportText(const QJsonObject &report);

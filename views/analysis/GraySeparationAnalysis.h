@@ -1,0 +1,53 @@
+#ifndef GAMUTRY_GRAYSEPARATIONANALYSIS_H
+#define GAMUTRY_GRAYSEPARATIONANALYSIS_H
+
+// Separation of a neutral gray ramp through a B2A converter: 250 Lab values
+// from L* 0 to L* 100 with a* = b* = 0, in the converter's full-range 16-bit
+// Lab (L* 100 = 65535, neutral a*/b* code 32896), converted to device values;
+// for CMYK the point where black starts. No Qt.
+
+#include <cstdint>
+#include <vector>
+
+#include "csICCCodec.h"
+
+class csICCProfileConverter;
+
+struct GraySeparation {
+  static constexpr int STEPS = 250;
+  // Black above this 16-bit value counts as ink (255 does not, 256 does).
+  static constexpr uint16_t K_THRESHOLD = 255;
+
+  int numChannels = 0;  // 0 when nothing was computed
+  float lightness[STEPS] = {};
+  // STEPS pixels of numChannels 16-bit device values.
+  std::vector<uint16_t> device;
+
+  // CMYK only: the lightest step with black above K_THRESHOLD (0 when none)
+  // and the least cyan, in percent, among those steps (100 when none).
+  bool hasKStart = false;
+  double kStartL = 0.0;
+  double kStartC = 100.0;
+
+  uint16_t value(int step, int channel) const {
+    return device[size_t(step) * size_t(numChannels) + size_t(channel)];
+  }
+  // Chart value: 0..255 for RGB, percent otherwise.
+  double chartValue(int step, int channel, bool rgb) const {
+    return value(step, channel) / 65535.0 * (rgb ? 255.0 : 100.0);
+  }
+};
+
+// Ramp step f (0..249): L* in single precision and its Lab16v4 code.
+float grayRampLightness(int step);
+uint16_t grayRampCode(int step);
+constexpr uint16_t GRAY_NEUTRAL_AB = 32896;
+
+// The device space decides: 'CMYK' gets the K start figures. numChannels is
+// the profile's device channel count (1..15). The converter is used as it is;
+// one that cannot convert yields all-zero device values. False, with *out
+// emptied, on null pointers or a channel count outside 1..15.
+bool computeGraySeparation(csICCProfileConverter* gray, icSig space, int numChannels,
+                           GraySeparation* out);
+
+#endif
