@@ -1,5 +1,5 @@
-# Which engine classes the shared drivers (TagExercise, ProfileExercise) can
-# use. The engine is completed class by class; a driver part is compiled in
+# Which engine classes (and the analysis library) the shared drivers
+# (TagExercise, ProfileExercise, AnalysisExercise) can use. The engine is completed class by class; a driver part is compiled in
 # once its class exists. The engine's source glob re-runs CMake when a class
 # is added, so these definitions (and the objects that use them) follow.
 set(GAMUTRY_ENGINE_PARTS)
@@ -21,3 +21,7 @@ if(EXISTS ${_engine}/csICCProfileConverter.h)
   list(APPEND GAMUTRY_ENGINE_PARTS EXERCISE_HAS_CONVERTER)
 endif()
 unset(_engine)
+# The headless computations of the analysis tabs (views/analysis, no Qt).
+if(TARGET analysis)
+  list(APPEND GAMUTRY_ENGINE_PARTS EXERCISE_HAS_ANALYSIS)
+endif()

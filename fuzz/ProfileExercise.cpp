@@ -10,6 +10,10 @@
 #ifdef EXERCISE_HAS_CONVERTER
 #include "csICCProfileConverter.h"
 #endif
+#ifdef EXERCISE_HAS_ANALYSIS
+#include "InkLimits.h"
+#include "csICCmftTag.h"
+#endif
 
 namespace exercise {
 
@@ -109,6 +113,17 @@ void exerciseProfile(csICCProfile& profile) {
         if (conv.prepare() == 0) convertEdges(conv);
         touch(conv.describe(), 1);
       }
+#endif
+
+#ifdef EXERCISE_HAS_ANALYSIS
+  // The ink-limit computation on every separation table, whatever its shape.
+  for (const char* sig : {"B2A0", "B2A1", "B2A2"}) {
+    csICCTag* tag = profile.tagTable().findTag(readSig(reinterpret_cast<const uint8_t*>(sig)));
+    if (auto* lut = dynamic_cast<csICCmftTag*>(tag)) {
+      InkLimits limits;
+      computeInkLimits(lut, &limits);
+    }
+  }
 #endif
   writeBack(profile);
 }

@@ -25,6 +25,9 @@
 #include "ProfileExercise.h"
 #include "csICCProfile.h"
 #endif
+#ifdef EXERCISE_HAS_ANALYSIS
+#include "AnalysisExercise.h"
+#endif
 
 namespace regress {
 // Test names and failure messages show a case by its name, not its bytes.
@@ -111,6 +114,10 @@ void checkProfile(const Bytes& bytes, const Expectation& expect) {
     EXPECT_TRUE(logged(expect.title)) << "expected '" << expect.title << "' in\n" << logAsText();
   }
   if (result == 0) exercise::exerciseProfile(fromMemory);
+#ifdef EXERCISE_HAS_ANALYSIS
+  // What the window computes for a profile it accepts.
+  if (result == 0 && exercise::acceptedByWindow(fromMemory)) exercise::exerciseAnalyses(fromMemory);
+#endif
   clearLog();
 
   FILE* f = fileWith(bytes);
