@@ -101,7 +101,7 @@ std::string lcmsDigestOf(const uint8_t* data, uint32_t size) {
 // fields, and fills a zero platform and illuminant with APPL and D50. With
 // those fields already so it writes our bytes unchanged, and its ID must be
 // ours, as long as the flags and device attributes are zero (Little CMS 2.14
-// zeroes the attributes where the ICC specification zeroes the flags).
+// zeroes the attributes where the ICC standard zeroes the flags).
 std::string lcmsComputedId(const uint8_t* data, uint32_t size) {
   cmsHPROFILE h = cmsOpenProfileFromMem(data, size);
   if (!h) return "open failed";
