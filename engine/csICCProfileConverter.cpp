@@ -415,32 +415,43 @@ void csICCProfileConverter::xyzToRGB(double* in, double* out, unsigned count, un
 
 // --- absolute colorimetry: scale the PCS by media white / reference white ---
 
-void csICCProfileConverter::pcsToAbs(uint16_t* pcs, unsigned count, unsigned stride) {
-  const bool lab = outSpace_ == SIG_LAB;
+namespace {
+
+// Multiplies X, Y, Z of a PCS buffer by three factors, going through XYZ16
+// and back when the PCS is Lab. 16-bit: 16.16 fixed-point factors, rounded
+// and saturated; double: unrounded.
+void scalePcs(uint16_t* pcs, unsigned count, unsigned stride, bool lab, double fx, double fy,
+              double fz) {
   if (lab) lab16v4ToXYZ16Fast(pcs, pcs, count, stride, stride);
-  scaleXYZ16(pcs, pcs, count, stride, stride, fixed16(whiteX_ / REF_X), fixed16(whiteY_ / REF_Y),
-             fixed16(whiteZ_ / REF_Z));
+  scaleXYZ16(pcs, pcs, count, stride, stride, fixed16(fx), fixed16(fy), fixed16(fz));
   if (lab) xyz16ToLab16v4Fast(pcs, pcs, count, stride, stride);
+}
+
+void scalePcs(double* pcs, unsigned count, unsigned stride, bool lab, double fx, double fy,
+              double fz) {
+  if (lab) lab16v4ToXYZ16(pcs, pcs, count, stride, stride);
+  scaleXYZ(pcs, pcs, count, stride, stride, fx, fy, fz);
+  if (lab) xyz16ToLab16v4(pcs, pcs, count, stride, stride);
+}
+
+}  // namespace
+
+void csICCProfileConverter::pcsToAbs(uint16_t* pcs, unsigned count, unsigned stride) {
+  scalePcs(pcs, count, stride, outSpace_ == SIG_LAB, whiteX_ / REF_X, whiteY_ / REF_Y,
+           whiteZ_ / REF_Z);
 }
 
 void csICCProfileConverter::pcsFromAbs(uint16_t* pcs, unsigned count, unsigned stride) {
-  const bool lab = inSpace_ == SIG_LAB;
-  if (lab) lab16v4ToXYZ16Fast(pcs, pcs, count, stride, stride);
-  scaleXYZ16(pcs, pcs, count, stride, stride, fixed16(REF_X / whiteX_), fixed16(REF_Y / whiteY_),
-             fixed16(REF_Z / whiteZ_));
-  if (lab) xyz16ToLab16v4Fast(pcs, pcs, count, stride, stride);
+  scalePcs(pcs, count, stride, inSpace_ == SIG_LAB, REF_X / whiteX_, REF_Y / whiteY_,
+           REF_Z / whiteZ_);
 }
 
 void csICCProfileConverter::pcsToAbs(double* pcs, unsigned count, unsigned stride) {
-  const bool lab = outSpace_ == SIG_LAB;
-  if (lab) lab16v4ToXYZ16(pcs, pcs, count, stride, stride);
-  scaleXYZ(pcs, pcs, count, stride, stride, whiteX_ / REF_X, whiteY_ / REF_Y, whiteZ_ / REF_Z);
-  if (lab) xyz16ToLab16v4(pcs, pcs, count, stride, stride);
+  scalePcs(pcs, count, stride, outSpace_ == SIG_LAB, whiteX_ / REF_X, whiteY_ / REF_Y,
+           whiteZ_ / REF_Z);
 }
 
 void csICCProfileConverter::pcsFromAbs(double* pcs, unsigned count, unsigned stride) {
-  const bool lab = inSpace_ == SIG_LAB;
-  if (lab) lab16v4ToXYZ16(pcs, pcs, count, stride, stride);
-  scaleXYZ(pcs, pcs, count, stride, stride, REF_X / whiteX_, REF_Y / whiteY_, REF_Z / whiteZ_);
-  if (lab) xyz16ToLab16v4(pcs, pcs, count, stride, stride);
+  scalePcs(pcs, count, stride, inSpace_ == SIG_LAB, REF_X / whiteX_, REF_Y / whiteY_,
+           REF_Z / whiteZ_);
 }
