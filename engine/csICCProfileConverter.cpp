@@ -179,7 +179,7 @@ int csICCProfileConverter::prepare() {
   }
 
   if (!lut) {
-    if (dir_ != B2GAMUT && space == SIG_RGB && pcs == SIG_XYZ) return prepareMatrixTRC(tried);
+    if (dir_ != B2GAMUT && space == SIG_RGB && pcs == SIG_XYZ) return prepareMatrixTRC();
     logError("missing tags", "cannot find '%4s' tag for requested conversion", SigText(tried).text);
     return -1;
   }
@@ -237,8 +237,7 @@ int csICCProfileConverter::prepare() {
   return 0;
 }
 
-int csICCProfileConverter::prepareMatrixTRC(icSig lastTried) {
-  (void)lastTried;
+int csICCProfileConverter::prepareMatrixTRC() {
   csICCTagTable& tags = profile_->tagTable();
   csICCXYZTag* cols[3] = {dynamic_cast<csICCXYZTag*>(tags.findTag(makeSig("rXYZ"))),
                           dynamic_cast<csICCXYZTag*>(tags.findTag(makeSig("gXYZ"))),

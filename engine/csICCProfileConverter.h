@@ -81,7 +81,7 @@ class csICCProfileConverter : public csColorConverter {
   csICCProfileConverter(const csICCProfileConverter&) = delete;
   csICCProfileConverter& operator=(const csICCProfileConverter&) = delete;
 
-  int prepareMatrixTRC(icSig lastTried);
+  int prepareMatrixTRC();
   void tableStep(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);
   void tableStep(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
   template <typename T>
