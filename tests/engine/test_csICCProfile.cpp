@@ -30,6 +30,7 @@ namespace {
 
 using testsupport::block;
 using testsupport::Bytes;
+using testsupport::ExactCopy;
 using testsupport::getU32;
 using testsupport::hasLog;
 using testsupport::makeProfile;
@@ -42,14 +43,6 @@ icSig sig(const char* s) {
   std::memcpy(&v, s, 4);
   return v;
 }
-
-struct ExactCopy {
-  explicit ExactCopy(const Bytes& b) : size(b.size()), data(new uint8_t[b.empty() ? 1 : b.size()]) {
-    if (!b.empty()) std::memcpy(data.get(), b.data(), b.size());
-  }
-  size_t size;
-  std::unique_ptr<uint8_t[]> data;
-};
 
 struct Written {
   uint8_t* block = nullptr;

@@ -19,6 +19,7 @@ namespace {
 
 using testsupport::block;
 using testsupport::Bytes;
+using testsupport::ExactCopy;
 using testsupport::getU32;
 using testsupport::hasLog;
 using testsupport::makeProfile;
@@ -30,15 +31,6 @@ icSig sig(const char* s) {
   std::memcpy(&v, s, 4);
   return v;
 }
-
-// An exact-size heap copy, so that AddressSanitizer sees any read past the end.
-struct ExactCopy {
-  explicit ExactCopy(const Bytes& b) : size(b.size()), data(new uint8_t[b.empty() ? 1 : b.size()]) {
-    if (!b.empty()) std::memcpy(data.get(), b.data(), b.size());
-  }
-  size_t size;
-  std::unique_ptr<uint8_t[]> data;
-};
 
 struct Assembled {
   uint8_t* block = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,15 @@ inline Bytes makeProfile(const std::vector<TagSpec>& tags, const std::string& cl
   putU32(b, 0, uint32_t(b.size()));
   return b;
 }
+
+// An exact-size heap copy, so that AddressSanitizer sees any read past the end.
+struct ExactCopy {
+  explicit ExactCopy(const Bytes& b) : size(b.size()), data(new uint8_t[b.empty() ? 1 : b.size()]) {
+    if (!b.empty()) std::memcpy(data.get(), b.data(), b.size());
+  }
+  size_t size;
+  std::unique_ptr<uint8_t[]> data;
+};
 
 inline Bytes readFile(const std::string& path) {
   Bytes b;
