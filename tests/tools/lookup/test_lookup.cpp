@@ -10,38 +10,15 @@
 #include <unistd.h>
 
 #include "SystemProfiles.h"
+#include "ToolRun.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testsupport::ToolRun;
 
 // Runs the tool with `args` (shell words) and `input` on standard input.
 ToolRun lookup(const std::string& args, const std::string& input) {
-  // CTest runs the cases of this file in parallel processes: every run gets
-  // its own files.
-  static int serial = 0;
-  const std::string base = std::string(GAMUTRY_TEST_DATA_DIR) + "/lookup-" +
-                           std::to_string(::getpid()) + "-" + std::to_string(serial++);
-  const std::string in = base + ".in", out = base + ".out", err = base + ".err";
-  std::ofstream(in) << input;
-  const std::string cmd = std::string(LOOKUP_EXE) + " " + args + " < " + in + " > " + out +
-                          " 2> " + err;
-  const int raw = std::system(cmd.c_str());
-  ToolRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return result;
+  return testsupport::runTool(std::string(LOOKUP_EXE) + " " + args, input);
 }
 
 const std::string CMYK = testsupport::systemProfile("ghostscript/default_cmyk.icc");

@@ -14,27 +14,14 @@
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
+#include "ToolRun.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testsupport::ToolRun;
 
 ToolRun report(const std::string& args) {
-  const std::string dir = GAMUTRY_TEST_DATA_DIR;
-  const std::string out = dir + "/report.out", err = dir + "/report.err";
-  const std::string cmd = std::string(REPORT_EXE) + " " + args + " > " + out + " 2> " + err;
-  const int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  return testsupport::runTool(std::string(REPORT_EXE) + " " + args);
 }
 
 // A scanner (input class) profile: one the window refuses.
