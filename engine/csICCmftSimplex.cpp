@@ -16,6 +16,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include <cstring>
+
 #define MFT_AVX2 __attribute__((target("avx2")))
 
 namespace mftsimplex {
@@ -159,7 +161,25 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
     const uint16_t* src = in + done * is;
     uint16_t* dst = out + done * os;
     // Input side: the re-encoding and the expanded curve tables, per value
-    // (scalar lookups beat vector gathers here).
+    // (scalar lookups beat vector gathers here). Three packed channels are
+    // read as one 64-bit word per pixel (the fourth value read is the next
+    // pixel's first; the last pixel of the buffer is read by channel).
+    if (NIN == 3 && is == 3) {
+      const size_t whole = done + n == count ? n - 1 : n;
+      auto code = [&](unsigned d, uint32_t v) -> uint32_t {
+        if (pl.v4ToV2In) v = (v * 65281u + 32768u) >> 16;
+        return pl.in[d] ? pl.in[d][v] : v;
+      };
+      for (size_t p = 0; p < whole; ++p) {
+        uint64_t w;
+        std::memcpy(&w, src + p * 3, 8);
+        x[0][p] = code(0, uint32_t(w) & 0xFFFF);
+        x[1][p] = code(1, uint32_t(w >> 16) & 0xFFFF);
+        x[2][p] = code(2, uint32_t(w >> 32) & 0xFFFF);
+      }
+      for (size_t p = whole; p < n; ++p)
+        for (unsigned d = 0; d < 3; ++d) x[d][p] = code(d, src[p * 3 + d]);
+    } else
     for (unsigned d = 0; d < NIN; ++d) {
       const uint16_t* t = pl.in[d];
       if (pl.v4ToV2In && d < 3) {
@@ -180,6 +200,18 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
       if (LUT8)
         for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
     }
+    // Four packed output channels go out as one 64-bit word per pixel.
+    if (NOUT == 4 && os == 4 && !pl.v2ToV4Out) {
+      const uint16_t *t0 = pl.out[0], *t1 = pl.out[1], *t2 = pl.out[2], *t3 = pl.out[3];
+      for (size_t p = 0; p < n; ++p) {
+        const uint64_t v0 = t0 ? t0[result(0, p)] : result(0, p);
+        const uint64_t v1 = t1 ? t1[result(1, p)] : result(1, p);
+        const uint64_t v2 = t2 ? t2[result(2, p)] : result(2, p);
+        const uint64_t v3 = t3 ? t3[result(3, p)] : result(3, p);
+        const uint64_t w = v0 | v1 << 16 | v2 << 32 | v3 << 48;
+        std::memcpy(dst + p * 4, &w, 8);
+      }
+    } else
     for (unsigned k = 0; k < NOUT; ++k) {
       const uint16_t* t = pl.out[k];
       if (pl.v2ToV4Out && k < 3) {
