@@ -30,11 +30,56 @@ struct B2ATable {
   int channels = 0;
   std::vector<double> device;  // channels values per node, 0..1
   std::vector<Lab> target;     // the node's PCS Lab
-  std::vector<Lab> reached;    // PCS Lab of the separated device values
+  // PCS Lab the separation reaches: the target itself when it is in gamut,
+  // otherwise the nearest reachable colour.
+  std::vector<Lab> reached;
+  // PCS Lab that the stored device values print: `reached`, except at the
+  // out-of-gamut nodes that fitToInterpolation moved.
+  std::vector<Lab> printed;
 };
 
-// PCS -> device table over the PCS grid.
+// PCS -> device table over the PCS grid: every node separated, the black
+// smoothed (CMYK), and the out-of-gamut nodes next to the gamut surface
+// fitted to the reachable colours around them (fitToInterpolation).
 B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8);
+
+// Position of a PCS Lab in a B2A grid, in node steps per axis (node i at i),
+// as a CMM places a lut's input: the inverse of pcsGridNode.
+void pcsGridPosition(const Lab& pcs, int gridPoints, bool lut8, double pos[3]);
+
+// Interpolation in one grid cell at fractional position `frac` (0..1 per
+// axis); corners as bits (4: +1 along the first axis, 2: second, 1: third).
+// CMMs differ here: the program's engine evaluates a 3-input table
+// tetrahedrally, Little CMS a table with Lab input trilinearly.
+//
+// Tetrahedral: the cell is cut into six tetrahedra along its main diagonal;
+// the one that holds the point is found by sorting the fractions. Gives its
+// four corners and their weights (sum 1).
+void tetrahedralWeights(const double frac[3], int corner[4], double weight[4]);
+// Trilinear: the weight of every corner c.
+void trilinearWeights(const double frac[3], double weight[8]);
+
+// Out-of-gamut nodes next to the gamut surface. A colour in gamut in a grid
+// cell that also holds out-of-gamut nodes is interpolated partly from their
+// device values; the nearest reachable colour of a node several delta E
+// outside is the wrong value for that, and pulls such colours off by up to
+// several delta E. This fits the device values of each such node (the
+// others held; a few Gauss-Seidel passes) so that in-gamut colours around
+// it, taken from a dense sampling of the device and interpolated as both
+// kinds of CMM do, come back through the table and the model with the least
+// squared error, while a light pull keeps the node's own colour near its
+// nearest reachable colour. Device range and ink limit hold; a CMYK node
+// clipped without black keeps none, so the black start stays where the
+// rule puts it. Nodes farther out keep their nearest reachable colour.
+//
+// CMYK also has a choice for reached nodes: where colours next to a reached
+// node with black come back worse than 1 delta E, its black is moved (the
+// colour still reached exactly) to where they come back best. Between
+// neighbouring dark nodes whose separations differ much in black, the
+// interpolated inks otherwise miss the colour by up to 3 delta E.
+//
+// Fills `printed`.
+void fitToInterpolation(const Separator& intent, B2ATable& table, bool lut8, int passes = 3);
 
 // CMYK: evens out the black of the reachable nodes that carry black (each
 // pass moves every such node's black to the mean of its reachable
@@ -60,9 +105,9 @@ void encodeLab(const Lab& lab, bool lut8, uint16_t out[3]);
 
 // Device values of a B2A output, rounded to the table's resolution such
 // that the total ink of the stored codes never exceeds `inkLimit` (a
-// fraction, 3.0 = 300 %) less half a 16-bit code per channel (the rounding
-// of a CMM's 16-bit output): rounding that would push the sum over it takes
-// the excess off the channels with the most ink. `complement` for RGB,
+// fraction, 3.0 = 300 %) less one and a half 16-bit codes per channel (the
+// rounding of a CMM's 16-bit interpolation): rounding that would push the
+// sum over it takes the excess off the channels with the most ink. `complement` for RGB,
 // where ink is 1 - device value.
 void encodeDevice(const double* device, int channels, bool complement, double inkLimit,
                   bool lut8, uint16_t* out);

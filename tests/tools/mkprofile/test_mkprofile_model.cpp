@@ -435,8 +435,8 @@ TEST(PrinterModelTables, EncodingOfLabEntries) {
   }
 }
 
-// Stored device codes never add up to more than the ink limit, less half a
-// 16-bit code per channel for a CMM's rounding.
+// Stored device codes never add up to more than the ink limit, less one and
+// a half 16-bit codes per channel for a CMM's rounding.
 TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
   struct Case {
     double device[4];
@@ -446,9 +446,9 @@ TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
     uint16_t expect[4];
   } cases[] = {
       {{0.5, 0.25, 0, 1}, 4, false, false, 4.0, {32768, 16384, 0, 65535}},
-      {{1, 1, 1, 0}, 4, false, false, 3.0, {65534, 65534, 65535, 0}},
-      {{0.75, 0.75, 0.75, 0.75}, 4, false, false, 3.0, {49150, 49151, 49151, 49151}},
-      {{0, 0, 0}, 3, true, false, 2.5, {10923, 10923, 10923}},  // RGB: ink is 1 - value
+      {{1, 1, 1, 0}, 4, false, false, 3.0, {65533, 65533, 65533, 0}},
+      {{0.75, 0.75, 0.75, 0.75}, 4, false, false, 3.0, {49149, 49150, 49150, 49150}},
+      {{0, 0, 0}, 3, true, false, 2.5, {10924, 10924, 10924}},  // RGB: ink is 1 - value
       {{1, 1, 1, 1}, 4, false, true, 2.6, {165 * 257, 165 * 257, 166 * 257, 166 * 257}},
   };
   for (const Case& c : cases) {
@@ -459,7 +459,7 @@ TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
       EXPECT_EQ(v[i], c.expect[i]) << i;
       ink += c.complement ? 65535 - v[i] : v[i];
     }
-    EXPECT_LE(ink + 0.5 * c.channels, c.limit * 65535);
+    EXPECT_LE(ink + 1.5 * c.channels, c.limit * 65535);
   }
 }
 
