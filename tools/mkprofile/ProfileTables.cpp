@@ -36,7 +36,7 @@ std::vector<Lab> computeA2B(const Separator& intent, int gridPoints) {
   return out;
 }
 
-B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8) {
+B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8, int a2bGridPoints) {
   const int g = gridPoints;
   const int ch = intent.model().channels();
   B2ATable t;
@@ -64,7 +64,12 @@ B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8) {
     }
   }
   if (ch == 4) smoothBlack(intent, t);
-  fitToInterpolation(intent, t, lut8);
+  if (a2bGridPoints >= 2) {
+    const A2BLookup a2b(intent, a2bGridPoints, lut8);
+    fitToInterpolation(intent, t, lut8, &a2b);
+  } else {
+    fitToInterpolation(intent, t, lut8, nullptr);
+  }
   return t;
 }
 
@@ -135,6 +140,77 @@ void trilinearWeights(const double frac[3], double weight[8]) {
                 (c & 1 ? frac[2] : 1.0 - frac[2]);
 }
 
+A2BLookup::A2BLookup(const Separator& intent, int gridPoints, bool lut8)
+    : gridPoints_(gridPoints), channels_(intent.model().channels()) {
+  // The numbers the table stores: encoded as the writer encodes them.
+  for (const Lab& lab : computeA2B(intent, gridPoints)) {
+    uint16_t v[3];
+    encodeLab(lab, lut8, v);
+    if (lut8)
+      lab_.push_back({v[0] / 257 * 100.0 / 255.0, v[1] / 257 - 128.0, v[2] / 257 - 128.0});
+    else
+      lab_.push_back({v[0] / 652.8, v[1] / 256.0 - 128.0, v[2] / 256.0 - 128.0});
+  }
+}
+
+namespace {
+
+// Accumulates weight * the node's Lab.
+inline void accumulate(double* out, const Lab& lab, double weight) {
+  out[0] += weight * lab.L;
+  out[1] += weight * lab.a;
+  out[2] += weight * lab.b;
+}
+
+}  // namespace
+
+// Kuhn simplex over the channels first..channels-1 of the cell at `base`,
+// with fractions `frac`; adds weight * the result to out.
+void A2BLookup::simplexIn(size_t base, const size_t* stride, const double* frac, int first,
+                          double weight, double* out) const {
+  int order[4];
+  int m = 0;
+  for (int c = first; c < channels_; ++c) {
+    // Insertion by decreasing fraction (at most four).
+    int k = m++;
+    for (; k > 0 && frac[order[k - 1]] < frac[c]; --k) order[k] = order[k - 1];
+    order[k] = c;
+  }
+  size_t node = base;
+  double previous = 1.0;
+  for (int k = 0; k < m; ++k) {
+    accumulate(out, lab_[node], weight * (previous - frac[order[k]]));
+    previous = frac[order[k]];
+    node += stride[order[k]];
+  }
+  accumulate(out, lab_[node], weight * previous);
+}
+
+Lab A2BLookup::lookup(const double* device, bool littleCms) const {
+  const int g = gridPoints_;
+  size_t stride[4];
+  stride[channels_ - 1] = 1;
+  for (int c = channels_ - 2; c >= 0; --c) stride[c] = stride[c + 1] * size_t(g);
+  size_t base = 0;
+  double frac[4];
+  for (int c = 0; c < channels_; ++c) {
+    const double pos = std::clamp(device[c], 0.0, 1.0) * (g - 1);
+    const int lo = std::min(int(pos), g - 2);
+    frac[c] = pos - lo;
+    base += size_t(lo) * stride[c];
+  }
+  double out[3] = {0, 0, 0};
+  if (littleCms && channels_ == 4) {
+    // Little CMS: the first channel linear between two tetrahedral lookups
+    // of the other three.
+    simplexIn(base, stride, frac, 1, 1.0 - frac[0], out);
+    simplexIn(base + stride[0], stride, frac, 1, frac[0], out);
+  } else {
+    simplexIn(base, stride, frac, 0, 1.0, out);
+  }
+  return {out[0], out[1], out[2]};
+}
+
 namespace {
 
 // A node counts as reached within this distance (delta E): rounding the
@@ -147,6 +223,7 @@ constexpr double kReachedDeltaE = 0.05;
 // interpolate it in the table (4 tetrahedral, 8 trilinear).
 struct CellSample {
   Lab target;
+  Lab pcs;
   double toPcs[9];
   int corners;
   uint32_t node[8];
@@ -184,7 +261,7 @@ void forEachDeviceSample(int channels, double inkLimit, int steps, Fn fn) {
 // complemented), which interpolates the same way as the device values.
 class NodeFitter {
  public:
-  NodeFitter(const Separator& intent, B2ATable& table, bool lut8);
+  NodeFitter(const Separator& intent, B2ATable& table, bool lut8, const A2BLookup* a2b);
   // One Gauss-Seidel pass: black of the reached CMYK nodes next to colours
   // that come back worse than kRefitError, then every out-of-gamut node
   // with samples.
@@ -196,11 +273,18 @@ class NodeFitter {
   // Squared PCS error of a sample with the current ink, node n's ink
   // replaced by `inkN` when n is one of its corners.
   double error2(const CellSample& s, size_t n, const double* inkN) const;
+  // Round-trip error of sample s for the interpolated ink `mix` in PCS
+  // units: back through the A2B table as the sample's CMM looks it up, or
+  // without one through the model. With `jr`, also its derivatives by the
+  // inks in `vary` (jr[3 * j + k] for ink vary[j], component k).
+  void residual(const CellSample& s, const double* mix, double r[3], const int* vary, int nv,
+                double* jr) const;
   double nodeCost(size_t n, const double* inkN) const;
   void searchBlack(size_t n);
   void fitOutOfGamut(size_t n);
 
   const Separator& intent_;
+  const A2BLookup* a2b_;
   const PrinterModel& model_;
   B2ATable& t_;
   const int ch_;
@@ -210,6 +294,7 @@ class NodeFitter {
   std::vector<double> ink_;         // per node, ch_ values
   std::vector<double> clippedInk_;  // as separated
   std::vector<CellSample> samples_;
+  std::vector<float> error2_;  // per sample, at the start of the pass
   std::vector<uint32_t> start_, list_;  // samples of node n: list_[start_[n]..start_[n+1])
 };
 
@@ -217,8 +302,9 @@ class NodeFitter {
 // black.
 constexpr double kRefitError = 1.0;
 
-NodeFitter::NodeFitter(const Separator& intent, B2ATable& t, bool lut8)
+NodeFitter::NodeFitter(const Separator& intent, B2ATable& t, bool lut8, const A2BLookup* a2b)
     : intent_(intent),
+      a2b_(a2b),
       model_(intent.model()),
       t_(t),
       ch_(t.channels),
@@ -239,7 +325,7 @@ NodeFitter::NodeFitter(const Separator& intent, B2ATable& t, bool lut8)
   // Three-channel devices have no choice of ink for a reached colour: only
   // colours in cells with out-of-gamut corners matter there.
   const bool everyCell = ch_ == 4;
-  forEachDeviceSample(ch_, limit_, ch_ == 4 ? 12 : 20, [&](const double* in) {
+  forEachDeviceSample(ch_, limit_, ch_ == 4 ? 10 : 20, [&](const double* in) {
     const Lab rel = model_.inkToLab(in);
     const Lab pcs = intent_.toPcs(rel);
     double pos[3];
@@ -262,6 +348,7 @@ NodeFitter::NodeFitter(const Separator& intent, B2ATable& t, bool lut8)
     bool touchesFree = false;
     for (CellSample* s : {&tetra, &tri}) {
       s->target = rel;
+      s->pcs = pcs;
       for (int v = 0; v < s->corners; ++v) {
         const int c = s->corners == 4 ? corner[v] : v;
         s->node[v] = uint32_t(nodeIndex(lo[0] + (c >> 2), lo[1] + (c >> 1 & 1), lo[2] + (c & 1)));
@@ -306,14 +393,46 @@ double NodeFitter::error2(const CellSample& s, size_t n, const double* inkN) con
     const double* in = s.node[v] == n ? inkN : &ink_[s.node[v] * ch_];
     for (int c = 0; c < ch_; ++c) mix[c] += s.weight[v] * in[c];
   }
-  const Lab p = model_.inkToLab(mix);
-  const double e[3] = {p.L - s.target.L, p.a - s.target.a, p.b - s.target.b};
-  double sum = 0;
-  for (int k = 0; k < 3; ++k) {
-    const double r = s.toPcs[3 * k] * e[0] + s.toPcs[3 * k + 1] * e[1] + s.toPcs[3 * k + 2] * e[2];
-    sum += r * r;
+  double r[3];
+  residual(s, mix, r, nullptr, 0, nullptr);
+  return r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+}
+
+void NodeFitter::residual(const CellSample& s, const double* mix, double r[3], const int* vary,
+                          int nv, double* jr) const {
+  if (a2b_) {
+    // The lookup is piecewise linear: one-sided differences.
+    const bool littleCms = s.corners == 8;
+    auto at = [&](const double* in) {
+      double device[4];
+      model_.inkToDevice(in, device);
+      return a2b_->lookup(device, littleCms);
+    };
+    const Lab p = at(mix);
+    r[0] = p.L - s.pcs.L;
+    r[1] = p.a - s.pcs.a;
+    r[2] = p.b - s.pcs.b;
+    for (int j = 0; jr && j < nv; ++j) {
+      double moved[4];
+      std::copy(mix, mix + 4, moved);
+      const double h = mix[vary[j]] > 0.5 ? -1e-4 : 1e-4;
+      moved[vary[j]] += h;
+      const Lab q = at(moved);
+      jr[3 * j + 0] = (q.L - p.L) / h;
+      jr[3 * j + 1] = (q.a - p.a) / h;
+      jr[3 * j + 2] = (q.b - p.b) / h;
+    }
+    return;
   }
-  return sum;
+  double jac[12];
+  const Lab p = jr ? model_.inkToLabWithJacobian(mix, vary, nv, jac) : model_.inkToLab(mix);
+  const double e[3] = {p.L - s.target.L, p.a - s.target.a, p.b - s.target.b};
+  const double* m = s.toPcs;
+  for (int k = 0; k < 3; ++k) r[k] = m[3 * k] * e[0] + m[3 * k + 1] * e[1] + m[3 * k + 2] * e[2];
+  for (int j = 0; jr && j < nv; ++j)
+    for (int k = 0; k < 3; ++k)
+      jr[3 * j + k] =
+          m[3 * k] * jac[3 * j] + m[3 * k + 1] * jac[3 * j + 1] + m[3 * k + 2] * jac[3 * j + 2];
 }
 
 double NodeFitter::nodeCost(size_t n, const double* inkN) const {
@@ -325,9 +444,8 @@ double NodeFitter::nodeCost(size_t n, const double* inkN) const {
 void NodeFitter::searchBlack(size_t n) {
   const double* current = &ink_[n * ch_];
   if (current[3] <= 0) return;  // no black stays no black (black start)
-  double worst = 0;
-  for (uint32_t i = start_[n]; i < start_[n + 1]; ++i)
-    worst = std::max(worst, error2(samples_[list_[i]], n, current));
+  float worst = 0;
+  for (uint32_t i = start_[n]; i < start_[n + 1]; ++i) worst = std::max(worst, error2_[list_[i]]);
   if (worst < kRefitError * kRefitError) return;
   double best[4], bestDevice[4];
   std::copy(current, current + 4, best);
@@ -402,18 +520,9 @@ void NodeFitter::fitOutOfGamut(size_t n) {
       std::fill(a, a + 16, 0.0);
       std::fill(grad, grad + 4, 0.0);
     }
-    auto add = [&](const Lab& p, const Lab& want, const double* m, double weight,
-                   const double* jac) {
-      const double e[3] = {p.L - want.L, p.a - want.a, p.b - want.b};
-      double r[3], jr[12];
-      for (int k = 0; k < 3; ++k)
-        r[k] = m[3 * k] * e[0] + m[3 * k + 1] * e[1] + m[3 * k + 2] * e[2];
+    auto add = [&](const double* r, double weight, const double* jr) {
       f += weight * (r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
       if (!a) return;
-      for (int j = 0; j < nv; ++j)
-        for (int k = 0; k < 3; ++k)
-          jr[3 * j + k] =
-              m[3 * k] * jac[3 * j] + m[3 * k + 1] * jac[3 * j + 1] + m[3 * k + 2] * jac[3 * j + 2];
       for (int j = 0; j < nv; ++j) {
         const double* cj = jr + 3 * j;
         grad[j] += weight * (cj[0] * r[0] + cj[1] * r[1] + cj[2] * r[2]);
@@ -423,18 +532,20 @@ void NodeFitter::fitOutOfGamut(size_t n) {
         }
       }
     };
-    double jac[12];
+    double r[3], jr[12];
     for (const Term& term : terms) {
       double mix[4] = {0, 0, 0, 0};
       for (int c = 0; c < ch_; ++c) mix[c] = term.base[c] + term.w * xv[c];
-      const Lab p = a ? model_.inkToLabWithJacobian(mix, vary, nv, jac) : model_.inkToLab(mix);
+      residual(*term.s, mix, r, vary, nv, a ? jr : nullptr);
       if (a)
-        for (int k = 0; k < 3 * nv; ++k) jac[k] *= term.w;
-      add(p, term.s->target, term.s->toPcs, 1.0, jac);
+        for (int k = 0; k < 3 * nv; ++k) jr[k] *= term.w;
+      add(r, 1.0, jr);
     }
-    static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const Lab p = a ? model_.inkToLabWithJacobian(xv, vary, nv, jac) : model_.inkToLab(xv);
-    add(p, own, identity, kOwnColour, jac);
+    const Lab p = a ? model_.inkToLabWithJacobian(xv, vary, nv, jr) : model_.inkToLab(xv);
+    r[0] = p.L - own.L;
+    r[1] = p.a - own.a;
+    r[2] = p.b - own.b;
+    add(r, kOwnColour, jr);
     for (int j = 0; j < nv; ++j) {
       const double d = xv[j] - x0[j];
       f += kStay * d * d;
@@ -487,6 +598,11 @@ void NodeFitter::fitOutOfGamut(size_t n) {
 
 void NodeFitter::pass() {
   const size_t nodes = t_.target.size();
+  if (ch_ == 4) {
+    error2_.resize(samples_.size());
+    for (size_t i = 0; i < samples_.size(); ++i)
+      error2_[i] = float(error2(samples_[i], nodes, nullptr));
+  }
   if (ch_ == 4)
     for (size_t n = 0; n < nodes; ++n)
       if (fixed_[n] && start_[n] != start_[n + 1]) searchBlack(n);
@@ -506,12 +622,13 @@ void NodeFitter::finish() {
 
 }  // namespace
 
-void fitToInterpolation(const Separator& intent, B2ATable& t, bool lut8, int passes) {
+void fitToInterpolation(const Separator& intent, B2ATable& t, bool lut8, const A2BLookup* a2b,
+                        int passes) {
   if (t.gridPoints < 2) {
     t.printed = t.reached;
     return;
   }
-  NodeFitter fitter(intent, t, lut8);
+  NodeFitter fitter(intent, t, lut8, a2b);
   for (int pass = 0; pass < passes; ++pass) fitter.pass();
   fitter.finish();
 }

@@ -7,6 +7,7 @@
 // Grid order everywhere: the last input channel varies fastest, node index
 // n = ((i0 * g + i1) * g + i2) ... as in a lut tag's grid.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,9 +40,11 @@ struct B2ATable {
 };
 
 // PCS -> device table over the PCS grid: every node separated, the black
-// smoothed (CMYK), and the out-of-gamut nodes next to the gamut surface
-// fitted to the reachable colours around them (fitToInterpolation).
-B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8);
+// smoothed (CMYK), and the nodes next to the gamut surface fitted to the
+// in-gamut colours around them (fitToInterpolation), for the round trip
+// through the A2B table of this intent's PCS mapping with `a2bGridPoints`
+// points (0: through the model itself).
+B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8, int a2bGridPoints = 0);
 
 // Position of a PCS Lab in a B2A grid, in node steps per axis (node i at i),
 // as a CMM places a lut's input: the inverse of pcsGridNode.
@@ -59,6 +62,25 @@ void tetrahedralWeights(const double frac[3], int corner[4], double weight[4]);
 // Trilinear: the weight of every corner c.
 void trilinearWeights(const double frac[3], double weight[8]);
 
+// An A2B table as CMMs look it up between its nodes (the numbers as
+// stored), for fitting a B2A table to it.
+class A2BLookup {
+ public:
+  A2BLookup(const Separator& intent, int gridPoints, bool lut8);
+  // PCS Lab for device values 0..1. The program's engine interpolates in the
+  // simplex that holds the point (fractions sorted); Little CMS (with
+  // `littleCms`) does so too for three channels, but for four it
+  // interpolates linearly along the first channel between the tetrahedral
+  // lookups of the other three.
+  Lab lookup(const double* device, bool littleCms) const;
+
+ private:
+  void simplexIn(size_t base, const size_t* stride, const double* frac, int first, double weight,
+                 double* out) const;
+  int gridPoints_, channels_;
+  std::vector<Lab> lab_;
+};
+
 // Out-of-gamut nodes next to the gamut surface. A colour in gamut in a grid
 // cell that also holds out-of-gamut nodes is interpolated partly from their
 // device values; the nearest reachable colour of a node several delta E
@@ -66,9 +88,12 @@ void trilinearWeights(const double frac[3], double weight[8]);
 // several delta E. This fits the device values of each such node (the
 // others held; a few Gauss-Seidel passes) so that in-gamut colours around
 // it, taken from a dense sampling of the device and interpolated as both
-// kinds of CMM do, come back through the table and the model with the least
-// squared error, while a light pull keeps the node's own colour near its
-// nearest reachable colour. Device range and ink limit hold; a CMYK node
+// kinds of CMM do, come back through B2A and then `a2b` as the same CMM
+// looks it up (without `a2b`, through the model) with the least squared
+// error, while a light pull keeps the node's own colour near its nearest
+// reachable colour. Fitting to the A2B table rather than to the model also
+// takes up most of that table's own error between its nodes, up to 2.4
+// delta E in the darkest colours of a 17-point CMYK table. Device range and ink limit hold; a CMYK node
 // clipped without black keeps none, so the black start stays where the
 // rule puts it. Nodes farther out keep their nearest reachable colour.
 //
@@ -79,7 +104,8 @@ void trilinearWeights(const double frac[3], double weight[8]);
 // interpolated inks otherwise miss the colour by up to 3 delta E.
 //
 // Fills `printed`.
-void fitToInterpolation(const Separator& intent, B2ATable& table, bool lut8, int passes = 3);
+void fitToInterpolation(const Separator& intent, B2ATable& table, bool lut8,
+                        const A2BLookup* a2b, int passes = 3);
 
 // CMYK: evens out the black of the reachable nodes that carry black (each
 // pass moves every such node's black to the mean of its reachable

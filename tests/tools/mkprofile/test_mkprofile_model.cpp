@@ -415,6 +415,42 @@ TEST(PrinterModelTables, A2BGridOrderAndGamut) {
   }
 }
 
+// Fitting the nodes next to the gamut surface to the colours around them
+// changes what out-of-gamut nodes print, never what reached nodes print
+// (their black may change, their colour not), and a reached node that the
+// separation gives no black keeps none: the black start stays. `printed` is
+// what the stored values print; `reached` (and with it gamt) stays the
+// nearest reachable colour.
+TEST(PrinterModelTables, FittingKeepsReachedColoursAndTheBlackStart) {
+  const PrinterModel m(DeviceSpace::CMYK, PrintConditions());
+  for (bool scaled : {false, true}) {
+    SCOPED_TRACE(scaled ? "black point scaled" : "relative");
+    IntentSettings s;
+    s.blackPointScaling = scaled;
+    const Separator sep(m, s);
+    const B2ATable t = computeB2A(sep, 17, false, 9);
+    size_t fitted = 0, withoutBlack = 0;
+    for (size_t n = 0; n < t.target.size(); ++n) {
+      const double* d = &t.device[n * 4];
+      EXPECT_LT(deltaE(sep.deviceToPcs(d), t.printed[n]), 1e-9);
+      const bool reached = deltaE(t.target[n], t.reached[n]) < 0.05;
+      if (reached) {
+        EXPECT_LT(deltaE(t.printed[n], t.target[n]), 0.05) << n;
+        double alone[4];
+        sep.separate(t.target[n], alone);
+        if (alone[3] == 0) {
+          EXPECT_EQ(d[3], 0.0) << n;
+          ++withoutBlack;
+        }
+      } else if (deltaE(t.printed[n], t.reached[n]) > 1e-6) {
+        ++fitted;
+      }
+    }
+    EXPECT_GT(fitted, 100u);
+    EXPECT_GT(withoutBlack, 100u);
+  }
+}
+
 TEST(PrinterModelTables, EncodingOfLabEntries) {
   struct Case {
     Lab lab;
