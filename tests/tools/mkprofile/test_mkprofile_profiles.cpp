@@ -380,7 +380,9 @@ TEST_P(WrittenProfile, B2ANeverExceedsTheInkLimitAtAnyNode) {
 // converted back by A2B of the same intent, all come back within 2 delta E
 // with the tool's own tables (lut16, 33 B2A grid points), also next to the
 // gamut surface, where a B2A grid cell holds out-of-gamut nodes too (before
-// those nodes were fitted to the colours around them, up to 5.7). Coarser
+// those nodes were fitted to the colours around them: up to 5.7). Ten times
+// as many colours find one in 40000 at 2.5, in the RGB perceptual and
+// saturation tables, where the fit of a node is a compromise. Coarser
 // tables are held to 5: lut8 stores device values in 1/255 steps, which
 // alone moves colours by about 1 delta E.
 TEST_P(WrittenProfile, B2AThenA2BReturnsInGamutColours) {
