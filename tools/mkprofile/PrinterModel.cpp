@@ -182,9 +182,6 @@ Lab PrinterModel::inkToLabWithJacobian(const double* ink, const int* vary, int n
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Euclidean projection onto {0 <= x <= 1, sum x <= s}.
 void project(double* x, int n, double s) {
   double sum = 0;
   for (int j = 0; j < n; ++j) {
@@ -206,8 +203,6 @@ void project(double* x, int n, double s) {
   for (int j = 0; j < n; ++j) x[j] = std::clamp(x[j] - hi, 0.0, 1.0);
 }
 
-// Solves the m x m system a y = b (row-major, m <= 4) in place; false when
-// singular.
 bool solve(double* a, double* b, int m) {
   for (int c = 0; c < m; ++c) {
     int p = c;
@@ -231,8 +226,6 @@ bool solve(double* a, double* b, int m) {
   }
   return true;
 }
-
-}  // namespace
 
 Separator::Separator(const PrinterModel& model, const IntentSettings& settings)
     : model_(model), set_(settings) {

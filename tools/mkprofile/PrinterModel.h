@@ -106,6 +106,13 @@ class PrinterModel {
   XYZ black_;
 };
 
+// Euclidean projection of x (n values) onto {0 <= x <= 1, sum x <= s}.
+void project(double* x, int n, double s);
+
+// Solves the m x m system a y = b (row-major, m <= 4) in place, leaving y in
+// b; false when singular.
+bool solve(double* a, double* b, int m);
+
 // How one rendering intent maps between the media-relative Lab of the model
 // and the Lab of the profile connection space, and how it separates.
 struct IntentSettings {

@@ -120,7 +120,7 @@ const B2ATable& Builder::b2aTable(int intent) {
   if (!b2a_[intent]) {
     const auto start = Clock::now();
     const Separator sep(model_, intentSettings(o_, intent));
-    b2a_[intent].reset(new B2ATable(computeB2A(sep, o_.b2aGrid, o_.lut8)));
+    b2a_[intent].reset(new B2ATable(computeB2A(sep, o_.b2aGrid, o_.lut8, o_.a2bGrid)));
     if (report_) report_->seconds[3 + intent] = since(start);
   }
   return *b2a_[intent];

@@ -415,6 +415,42 @@ TEST(PrinterModelTables, A2BGridOrderAndGamut) {
   }
 }
 
+// Fitting the nodes next to the gamut surface to the colours around them
+// changes what out-of-gamut nodes print, never what reached nodes print
+// (their black may change, their colour not), and a reached node that the
+// separation gives no black keeps none: the black start stays. `printed` is
+// what the stored values print; `reached` (and with it gamt) stays the
+// nearest reachable colour.
+TEST(PrinterModelTables, FittingKeepsReachedColoursAndTheBlackStart) {
+  const PrinterModel m(DeviceSpace::CMYK, PrintConditions());
+  for (bool scaled : {false, true}) {
+    SCOPED_TRACE(scaled ? "black point scaled" : "relative");
+    IntentSettings s;
+    s.blackPointScaling = scaled;
+    const Separator sep(m, s);
+    const B2ATable t = computeB2A(sep, 17, false, 9);
+    size_t fitted = 0, withoutBlack = 0;
+    for (size_t n = 0; n < t.target.size(); ++n) {
+      const double* d = &t.device[n * 4];
+      EXPECT_LT(deltaE(sep.deviceToPcs(d), t.printed[n]), 1e-9);
+      const bool reached = deltaE(t.target[n], t.reached[n]) < 0.05;
+      if (reached) {
+        EXPECT_LT(deltaE(t.printed[n], t.target[n]), 0.05) << n;
+        double alone[4];
+        sep.separate(t.target[n], alone);
+        if (alone[3] == 0) {
+          EXPECT_EQ(d[3], 0.0) << n;
+          ++withoutBlack;
+        }
+      } else if (deltaE(t.printed[n], t.reached[n]) > 1e-6) {
+        ++fitted;
+      }
+    }
+    EXPECT_GT(fitted, 100u);
+    EXPECT_GT(withoutBlack, 100u);
+  }
+}
+
 TEST(PrinterModelTables, EncodingOfLabEntries) {
   struct Case {
     Lab lab;
@@ -435,8 +471,8 @@ TEST(PrinterModelTables, EncodingOfLabEntries) {
   }
 }
 
-// Stored device codes never add up to more than the ink limit, less half a
-// 16-bit code per channel for a CMM's rounding.
+// Stored device codes never add up to more than the ink limit, less one and
+// a half 16-bit codes per channel for a CMM's rounding.
 TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
   struct Case {
     double device[4];
@@ -446,9 +482,9 @@ TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
     uint16_t expect[4];
   } cases[] = {
       {{0.5, 0.25, 0, 1}, 4, false, false, 4.0, {32768, 16384, 0, 65535}},
-      {{1, 1, 1, 0}, 4, false, false, 3.0, {65534, 65534, 65535, 0}},
-      {{0.75, 0.75, 0.75, 0.75}, 4, false, false, 3.0, {49150, 49151, 49151, 49151}},
-      {{0, 0, 0}, 3, true, false, 2.5, {10923, 10923, 10923}},  // RGB: ink is 1 - value
+      {{1, 1, 1, 0}, 4, false, false, 3.0, {65533, 65533, 65533, 0}},
+      {{0.75, 0.75, 0.75, 0.75}, 4, false, false, 3.0, {49149, 49150, 49150, 49150}},
+      {{0, 0, 0}, 3, true, false, 2.5, {10924, 10924, 10924}},  // RGB: ink is 1 - value
       {{1, 1, 1, 1}, 4, false, true, 2.6, {165 * 257, 165 * 257, 166 * 257, 166 * 257}},
   };
   for (const Case& c : cases) {
@@ -459,7 +495,7 @@ TEST(PrinterModelTables, EncodingOfDeviceEntriesKeepsTheInkLimit) {
       EXPECT_EQ(v[i], c.expect[i]) << i;
       ink += c.complement ? 65535 - v[i] : v[i];
     }
-    EXPECT_LE(ink + 0.5 * c.channels, c.limit * 65535);
+    EXPECT_LE(ink + 1.5 * c.channels, c.limit * 65535);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -376,11 +377,14 @@ TEST_P(WrittenProfile, B2ANeverExceedsTheInkLimitAtAnyNode) {
 }
 
 // Colours the device prints within the ink limit, separated by B2A and
-// converted back by A2B of the same intent. Where the whole B2A grid cell
-// around a colour is reachable, they come back within 2 delta E (lut16);
-// next to the gamut surface the cell also holds clipped nodes, and the
-// interpolation between reachable and clipped nodes costs more there, so
-// over all in-gamut colours only the bulk is held to that bound.
+// converted back by A2B of the same intent, all come back within 2 delta E
+// with the tool's own tables (lut16, 33 B2A grid points), also next to the
+// gamut surface, where a B2A grid cell holds out-of-gamut nodes too (before
+// those nodes were fitted to the colours around them: up to 5.7). Ten times
+// as many colours find one in 40000 at 2.5, in the RGB perceptual and
+// saturation tables, where the fit of a node is a compromise. Coarser
+// tables are held to 5: lut8 stores device values in 1/255 steps, which
+// alone moves colours by about 1 delta E.
 TEST_P(WrittenProfile, B2AThenA2BReturnsInGamutColours) {
   const Options& o = gen_->options;
   csICCProfile engineProfile;
@@ -466,13 +470,133 @@ TEST_P(WrittenProfile, B2AThenA2BReturnsInGamutColours) {
     // lut8 (device values in 1/255 steps) and coarser grids are coarser.
     const bool full = !o.lut8 && g >= 33;
     EXPECT_GT(inCell, in.size() / 3);
+    EXPECT_LT(all.back(), full ? 2.0 : 5.0) << "98 % " << p98;
     EXPECT_LT(worstInCell, full ? 2.0 : 5.0) << inCell << " colours in reachable cells";
     EXPECT_LT(median, 0.5);
-    EXPECT_LT(p98, full ? 2.0 : 5.0) << "worst " << all.back();
     std::printf("[ figures  ] %s intent %d: %zu in-gamut colours, median %.2f, 98%% %.2f, "
                 "worst %.2f; %zu in reachable cells, worst %.2f\n",
                 GetParam().name, intent, all.size(), median, p98, all.back(), inCell,
                 worstInCell);
+  }
+}
+
+// The fitting of B2A nodes to the colours around them assumes how each CMM
+// interpolates the tables between their nodes: A2BLookup for A2B,
+// tetrahedral (the engine) and trilinear (Little CMS) weights for B2A. At
+// colours and device values between the nodes, both CMMs agree with it
+// (compared as printed colours: a lookup rounded one code apart lands on a
+// slightly different position). B2A is compared for relative colorimetry,
+// which looks the table up as it is; for the other intents the CMMs adjust
+// the PCS values first.
+TEST_P(WrittenProfile, CmmsInterpolateTheTablesAsTheFittingAssumes) {
+  const Options& o = gen_->options;
+  const double tolerance = o.lut8 ? 0.1 : 0.02;  // A2B, delta E
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  csICCProfile p;
+  ASSERT_TRUE(loadWithEngine(gen_->path, p));
+  // One table in both CMMs: the Little CMS transform and the engine's
+  // converter (relative colorimetry).
+  struct Cmms {
+    cmsHTRANSFORM lcms;
+    std::unique_ptr<csICCProfileConverter> engine;
+    ~Cmms() {
+      if (lcms) cmsDeleteTransform(lcms);
+    }
+  };
+  auto open = [&](int direction, int intent, Cmms& c) {
+    c.lcms = direction == csICCProfileConverter::A2B ? toLab(intent) : toDevice(intent);
+    c.engine.reset(
+        new csICCProfileConverter(&p, direction, intent, csICCProfileConverter::RELATIVE));
+    return c.lcms && c.engine->prepare() == 0;
+  };
+  for (int intent = 0; intent < 3; ++intent) {
+    SCOPED_TRACE("intent " + std::to_string(intent));
+    if (o.a2b[intent].write) {
+      const Separator sep(*model_, intentSettings(o, source(o.a2b, intent)));
+      const A2BLookup table(sep, o.a2bGrid, o.lut8);
+      Cmms cmms;
+      ASSERT_TRUE(open(csICCProfileConverter::A2B, intent, cmms));
+      double worstLcms = 0, worstEngine = 0;
+      for (int i = 0; i < 300; ++i) {
+        uint16_t d16[4];
+        double d[4], in[4], out[3];
+        for (int c = 0; c < channels(); ++c) {
+          d16[c] = uint16_t(u(rng) * 65535);
+          d[c] = d16[c] / 65535.0;
+          in[c] = d16[c];
+        }
+        cmsCIELab lab;
+        cmsDoTransform(cmms.lcms, d16, &lab, 1);
+        worstLcms = std::max(worstLcms, deltaE(table.lookup(d, true), {lab.L, lab.a, lab.b}));
+        cmms.engine->convert(in, out, 1, channels(), 3);
+        const Lab mine{out[0] / 655.35, out[1] / 257.0 - 128.0, out[2] / 257.0 - 128.0};
+        worstEngine = std::max(worstEngine, deltaE(table.lookup(d, false), mine));
+      }
+      EXPECT_LT(worstLcms, tolerance) << "A2B" << intent;
+      EXPECT_LT(worstEngine, tolerance) << "A2B" << intent;
+    }
+    if (intent == 1 && o.b2a[intent].write) {
+      const auto* lut = dynamic_cast<const csICCmftTag*>(p.tagTable().findTag(makeSig("B2A1")));
+      ASSERT_NE(lut, nullptr);
+      const int g = o.b2aGrid;
+      auto node = [&](int l, int a, int b, double* d) {
+        const uint16_t coords[3] = {uint16_t(l), uint16_t(a), uint16_t(b)};
+        uint16_t v[4];
+        lut->getGridPoint(coords, v);
+        for (int c = 0; c < channels(); ++c) d[c] = v[c] / 65535.0;
+      };
+      Cmms cmms;
+      ASSERT_TRUE(open(csICCProfileConverter::B2A, intent, cmms));
+      double worstLcms = 0, worstEngine = 0;
+      for (int i = 0; i < 300; ++i) {
+        // Whole legacy 16-bit Lab codes, as the tables' input sees them,
+        // within what both CMMs' Lab input holds (a*, b* up to 127).
+        const uint16_t code[3] = {uint16_t(u(rng) * 65280), uint16_t(u(rng) * 65280),
+                                  uint16_t(u(rng) * 65280)};
+        const Lab lab{code[0] / 652.8, code[1] / 256.0 - 128.0, code[2] / 256.0 - 128.0};
+        double pos[3], frac[3];
+        int lo[3];
+        pcsGridPosition(lab, g, o.lut8, pos);
+        for (int k = 0; k < 3; ++k) {
+          lo[k] = std::min(int(pos[k]), g - 2);
+          frac[k] = pos[k] - lo[k];
+        }
+        double tri[8], tet[4], tri8[4] = {0, 0, 0, 0}, tet4[4] = {0, 0, 0, 0};
+        int corner[4];
+        trilinearWeights(frac, tri);
+        tetrahedralWeights(frac, corner, tet);
+        for (int c = 0; c < 8; ++c) {
+          double d[4];
+          node(lo[0] + (c >> 2), lo[1] + (c >> 1 & 1), lo[2] + (c & 1), d);
+          for (int k = 0; k < 4; ++k)
+            if (corner[k] == c)
+              for (int ch = 0; ch < channels(); ++ch) tet4[ch] += tet[k] * d[ch];
+          for (int ch = 0; ch < channels(); ++ch) tri8[ch] += tri[c] * d[ch];
+        }
+        const cmsCIELab in{lab.L, lab.a, lab.b};
+        uint16_t theirs[4], mine[4];
+        cmsDoTransform(cmms.lcms, &in, theirs, 1);
+        // The engine takes full-range 16-bit Lab.
+        uint16_t full[3] = {uint16_t(std::min(65535.0, std::floor(lab.L * 655.35 + 0.5))),
+                            uint16_t(std::floor((lab.a + 128.0) * 257.0 + 0.5)),
+                            uint16_t(std::floor((lab.b + 128.0) * 257.0 + 0.5))};
+        cmms.engine->convert(full, mine, 1, 3, channels());
+        double dt[4], dm[4];
+        for (int ch = 0; ch < channels(); ++ch) {
+          dt[ch] = theirs[ch] / 65535.0;
+          dm[ch] = mine[ch] / 65535.0;
+        }
+        worstLcms = std::max(worstLcms, deltaE(model_->deviceToLab(tri8), model_->deviceToLab(dt)));
+        worstEngine =
+            std::max(worstEngine, deltaE(model_->deviceToLab(tet4), model_->deviceToLab(dm)));
+      }
+      EXPECT_LT(worstLcms, 0.1) << "B2A" << intent;
+      EXPECT_LT(worstEngine, 0.1) << "B2A" << intent;
+      std::printf("[ figures  ] %s B2A%d as interpolated by the fitting: Little CMS within %.3f, "
+                  "engine within %.3f delta E\n",
+                  GetParam().name, intent, worstLcms, worstEngine);
+    }
   }
 }
 
