@@ -67,6 +67,9 @@ struct Variant {
   std::vector<std::string> args;
 };
 
+// Test names and messages show the variant by name, not its bytes.
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
 // Profiles of every kind the tool makes; small grids keep the suite quick,
 // the first one uses the tool's defaults.
 const std::vector<Variant>& variants() {
