@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <type_traits>
 
@@ -106,10 +107,13 @@ csICCmftInterpolator::csICCmftInterpolator(csICCmftTag* tag)
 }
 
 csICCmftInterpolator::~csICCmftInterpolator() {
-  for (unsigned i = 0; i < MAX_CHANNELS; ++i) {
-    delete[] expandedInput_[i];
-    delete[] expandedOutput_[i];
-  }
+  // A table shared by channels with the same curve is owned by the first.
+  for (uint16_t** side : {expandedInput_, expandedOutput_})
+    for (unsigned i = 0; i < MAX_CHANNELS; ++i) {
+      bool shared = false;
+      for (unsigned j = 0; j < i && !shared; ++j) shared = side[j] == side[i];
+      if (!shared) delete[] side[i];
+    }
 }
 
 int csICCmftInterpolator::setupFrom(icSig expectedType) {
@@ -392,14 +396,24 @@ void csICCmftInterpolator::applyMatrixStep(double* const* planes, size_t count) 
 const uint16_t* csICCmftInterpolator::expanded(bool output, unsigned ch) {
   uint16_t** slot = output ? &expandedOutput_[ch] : &expandedInput_[ch];
   if (*slot || expandFailed_) return *slot;
+  const uint8_t* src = output ? outputTable_[ch] : inputTable_[ch];
+  const uint32_t len = output ? outputEntries_ : inputEntries_;
+  // Channels with the same curve (common: a* and b*, or the three chromatic
+  // outputs) share one table: less memory, fewer cache lines.
+  for (unsigned other = 0; other < ch; ++other) {
+    const uint8_t* o = output ? outputTable_[other] : inputTable_[other];
+    if (std::memcmp(o, src, size_t(len) * bytesPerEntry_) != 0) continue;
+    const uint16_t* t = expanded(output, other);
+    if (!t) return nullptr;
+    (output ? identityOutput_ : identityInput_)[ch] = (output ? identityOutput_ : identityInput_)[other];
+    return *slot = const_cast<uint16_t*>(t);
+  }
   uint16_t* table = new (std::nothrow) uint16_t[65536];
   if (!table) {
     expandFailed_ = true;
     logError("out of memory", "no room for a 65536-entry curve table; curves are evaluated per value");
     return nullptr;
   }
-  const uint8_t* src = output ? outputTable_[ch] : inputTable_[ch];
-  const uint32_t len = output ? outputEntries_ : inputEntries_;
   switch (entryKind()) {
     case ENTRY_BYTE:
       expandTable8(src, len, table);

@@ -23,7 +23,8 @@
 // create() wraps this: it returns null for anything that cannot be evaluated.
 //
 // State: the tag is borrowed and must outlive the interpolator. The 65536-entry
-// curve tables are built on first use by a 16-bit curve step and kept; a lut16
+// curve tables are built on first use by a 16-bit curve step and kept (one
+// per distinct curve: channels with identical entries share it); a lut16
 // tag's tables are turned to host order by the first 16-bit evaluation. Both
 // mutate shared state: one interpolator (and one tag) per thread at a time.
 

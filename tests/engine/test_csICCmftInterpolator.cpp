@@ -292,6 +292,50 @@ TEST(LutInterpolator, MatrixStep) {
   }
 }
 
+// Channels whose curves are byte for byte the same share one expanded table;
+// a curve that differs in a single entry must keep its own. Each channel is
+// checked against its own entries, in both byte orders of a lut16 (the first
+// 16-bit evaluation turns the tag to host order) and for lut8.
+TEST(LutInterpolator, ChannelsShareATableOnlyWhenTheirCurvesAreTheSame) {
+  for (bool sixteen : {true, false}) {
+    SCOPED_TRACE(sixteen ? "lut16" : "lut8");
+    const unsigned n = sixteen ? 5 : 256;
+    Lut lut(sixteen, 3, 3, 2, n, 2);
+    // Channels 0 and 2: a bent curve; channel 1: the same but for its last entry.
+    std::vector<uint16_t> curve(n);
+    for (unsigned e = 0; e < n; ++e) curve[e] = uint16_t((e * e * 65535.0) / ((n - 1.0) * (n - 1.0)));
+    for (uint16_t e = 0; e < n; ++e) {
+      const uint16_t idx[3] = {e, e, e};
+      const uint16_t top = sixteen ? 60000 : 60000 / 257 * 257;
+      const uint16_t val[3] = {uint16_t(sixteen ? curve[e] : curve[e] / 257 * 257),
+                               uint16_t(e + 1u == n ? top : (sixteen ? curve[e] : curve[e] / 257 * 257)),
+                               uint16_t(sixteen ? curve[e] : curve[e] / 257 * 257)};
+      lut.tag->setInputEntries(idx, val);
+    }
+    std::vector<uint16_t> entries[3];
+    for (unsigned c = 0; c < 3; ++c)
+      for (uint16_t e = 0; e < n; ++e) {
+        uint16_t idx[3] = {e, e, e}, val[3];
+        lut.tag->getInputEntries(idx, val);
+        entries[c].push_back(val[c]);
+      }
+    ASSERT_NE(entries[1].back(), entries[0].back());
+    csICCmftInterpolator& interp = lut.ready();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (uint16_t v : {0, 1, 16384, 32768, 50000, 65534, 65535}) {
+        uint16_t in[3] = {v, v, v}, out[3];
+        interp.inputCurves(in, out, 1);
+        for (unsigned c = 0; c < 3; ++c)
+          EXPECT_EQ(out[c], uint16_t(std::floor(interpolate1D(v, entries[c].data(), n) + 0.5)))
+              << "channel " << c << ", input " << v << ", pass " << pass;
+      }
+      uint16_t px[3] = {65535, 65535, 65535}, res[3];
+      interp.convert(px, res, 1);  // the 16-bit pipeline, in host order from here on
+    }
+    EXPECT_EQ(interp.numExpandedTables(), 6u);
+  }
+}
+
 TEST(LutInterpolator, CurveStepsExpandOnceAndMatchTheTables) {
   // lut16 with 3-entry curves (0, 65535, 65535) on the inputs and a falling
   // 2-entry curve on the outputs; lut8 with a squared input curve.
