@@ -145,6 +145,30 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
   }
 }
 
+// Lanes i0 of a, i1 of b where FROM1 has bits set, i2 of c where FROM2 has.
+template <int FROM1, int FROM2>
+MFT_AVX2 inline __m256i pick3(__m256i a, __m256i b, __m256i c, __m256i i0, __m256i i1, __m256i i2) {
+  return _mm256_blend_epi32(
+      _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, i0), _mm256_permutevar8x32_epi32(b, i1), FROM1),
+      _mm256_permutevar8x32_epi32(c, i2), FROM2);
+}
+
+// Eight pixels of three packed 16-bit channels (48 bytes, all read) into
+// one vector of 32-bit lanes per channel.
+MFT_AVX2 inline void split3(const uint16_t* s, __m256i* ch) {
+  const __m256i w0 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+  const __m256i w1 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)));
+  const __m256i w2 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+  // Value e of the 24 is lane e % 8 of w[e / 8]; channel d of pixel p is
+  // value 3 p + d.
+  ch[0] = pick3<0x38, 0xC0>(w0, w1, w2, _mm256_setr_epi32(0, 3, 6, 0, 0, 0, 0, 0),
+                            _mm256_setr_epi32(0, 0, 0, 1, 4, 7, 0, 0), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 2, 5));
+  ch[1] = pick3<0x18, 0xE0>(w0, w1, w2, _mm256_setr_epi32(1, 4, 7, 0, 0, 0, 0, 0),
+                            _mm256_setr_epi32(0, 0, 0, 2, 5, 0, 0, 0), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 3, 6));
+  ch[2] = pick3<0x1C, 0xE0>(w0, w1, w2, _mm256_setr_epi32(2, 5, 0, 0, 0, 0, 0, 0),
+                            _mm256_setr_epi32(0, 0, 0, 3, 6, 0, 0, 0), _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 4, 7));
+}
+
 template <unsigned NIN, unsigned NOUT, bool LUT8>
 MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
                          size_t is, size_t os) {
@@ -160,25 +184,23 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
     const size_t n = total - done < CHUNK ? total - done : CHUNK;
     const uint16_t* src = in + done * is;
     uint16_t* dst = out + done * os;
-    // Input side: the re-encoding and the expanded curve tables, per value
-    // (scalar lookups beat vector gathers here). Three packed channels are
-    // read as one 64-bit word per pixel (the fourth value read is the next
-    // pixel's first; the last pixel of the buffer is read by channel).
+    // Input side: the re-encoding and the expanded curve tables. Three
+    // packed channels are split into channels and re-encoded in registers,
+    // eight pixels at a time; the table lookups stay scalar (they beat
+    // vector gathers here).
     if (NIN == 3 && is == 3) {
-      const size_t whole = done + n == count ? n - 1 : n;
-      auto code = [&](unsigned d, uint32_t v) -> uint32_t {
-        if (pl.v4ToV2In) v = (v * 65281u + 32768u) >> 16;
-        return pl.in[d] ? pl.in[d][v] : v;
-      };
-      for (size_t p = 0; p < whole; ++p) {
-        uint64_t w;
-        std::memcpy(&w, src + p * 3, 8);
-        x[0][p] = code(0, uint32_t(w) & 0xFFFF);
-        x[1][p] = code(1, uint32_t(w >> 16) & 0xFFFF);
-        x[2][p] = code(2, uint32_t(w >> 32) & 0xFFFF);
+      const __m256i v4 = _mm256_set1_epi32(65281), half = _mm256_set1_epi32(32768);
+      for (size_t g8 = 0; g8 < n; g8 += 8) {
+        __m256i ch[3];
+        split3(src + g8 * 3, ch);
+        for (unsigned d = 0; d < 3; ++d) {
+          if (pl.v4ToV2In) ch[d] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ch[d], v4), half), 16);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(x[d] + g8), ch[d]);
+        }
       }
-      for (size_t p = whole; p < n; ++p)
-        for (unsigned d = 0; d < 3; ++d) x[d][p] = code(d, src[p * 3 + d]);
+      for (unsigned d = 0; d < 3; ++d)
+        if (const uint16_t* t = pl.in[d])
+          for (size_t p = 0; p < n; ++p) x[d][p] = t[x[d][p]];
     } else
     for (unsigned d = 0; d < NIN; ++d) {
       const uint16_t* t = pl.in[d];
