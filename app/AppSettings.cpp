@@ -5,98 +5,60 @@
 
 namespace {
 
-constexpr int defaultIntent = 1; // relative colorimetric
-constexpr int intentCount = 3;   // the items of both intent boxes
+constexpr int defaultIntent = 1;  // relative colorimetric
+constexpr int intentCount = 3;    // the items of both intent boxes
 
-const char *corrName(int channel)
-{
-    static const char *const names[] = {"lastCorr1", "lastCorr2", "lastCorr3", "lastCorr4"};
-    Q_ASSERT(channel >= 1 && channel <= 4);
-    return names[channel - 1];
+const char* corrName(int channel) {
+  static const char* const names[] = {"lastCorr1", "lastCorr2", "lastCorr3", "lastCorr4"};
+  Q_ASSERT(channel >= 1 && channel <= 4);
+  return names[channel - 1];
 }
 
-QVariant read(const char *name, const QVariant &fallback)
-{
-    return QSettings().value(AppSettings::key(name), fallback);
+QVariant read(const char* name, const QVariant& fallback) {
+  return QSettings().value(AppSettings::key(name), fallback);
 }
 
-void write(const char *name, const QVariant &value)
-{
-    QSettings().setValue(AppSettings::key(name), value);
+void write(const char* name, const QVariant& value) {
+  QSettings().setValue(AppSettings::key(name), value);
 }
 
 // A stored index that the intent boxes cannot show (edited or damaged store)
 // would reach the converters as an intent that does not exist and make every
 // profile fail to load; such a value falls back to the default.
-int readIntent(const char *name)
-{
-    bool ok = false;
-    const int index = read(name, defaultIntent).toInt(&ok);
-    return ok && index >= 0 && index < intentCount ? index : defaultIntent;
+int readIntent(const char* name) {
+  bool ok = false;
+  const int index = read(name, defaultIntent).toInt(&ok);
+  return ok && index >= 0 && index < intentCount ? index : defaultIntent;
 }
 
-} // namespace
+}  // namespace
 
 namespace AppSettings {
 
-QString key(const char *name)
-{
-    return QStringLiteral("/Quorvane/Gamutry/") + QLatin1String(name);
+QString key(const char* name) { return QStringLiteral("/Quorvane/Gamutry/") + QLatin1String(name); }
+
+QString lastProfilePath() { return read("lastProfilePath", QDir::homePath()).toString(); }
+
+void setLastProfilePath(const QString& path) { write("lastProfilePath", path); }
+
+int lastGrayIntent() { return readIntent("lastGrayIntent"); }
+
+void setLastGrayIntent(int index) { write("lastGrayIntent", index); }
+
+int lastMapIntent() { return readIntent("lastMapIntent"); }
+
+void setLastMapIntent(int index) { write("lastMapIntent", index); }
+
+QString defaultCorr(int channel) {
+  return channel == 1 ? QStringLiteral("1.1") : QStringLiteral("1.0");
 }
 
-QString lastProfilePath()
-{
-    return read("lastProfilePath", QDir::homePath()).toString();
-}
+QString lastCorr(int channel) { return read(corrName(channel), defaultCorr(channel)).toString(); }
 
-void setLastProfilePath(const QString &path)
-{
-    write("lastProfilePath", path);
-}
+void setLastCorr(int channel, const QString& text) { write(corrName(channel), text); }
 
-int lastGrayIntent()
-{
-    return readIntent("lastGrayIntent");
-}
+QString lastHue() { return read("lastHue", QStringLiteral("0.0")).toString(); }
 
-void setLastGrayIntent(int index)
-{
-    write("lastGrayIntent", index);
-}
+void setLastHue(const QString& text) { write("lastHue", text); }
 
-int lastMapIntent()
-{
-    return readIntent("lastMapIntent");
-}
-
-void setLastMapIntent(int index)
-{
-    write("lastMapIntent", index);
-}
-
-QString defaultCorr(int channel)
-{
-    return channel == 1 ? QStringLiteral("1.1") : QStringLiteral("1.0");
-}
-
-QString lastCorr(int channel)
-{
-    return read(corrName(channel), defaultCorr(channel)).toString();
-}
-
-void setLastCorr(int channel, const QString &text)
-{
-    write(corrName(channel), text);
-}
-
-QString lastHue()
-{
-    return read("lastHue", QStringLiteral("0.0")).toString();
-}
-
-void setLastHue(const QString &text)
-{
-    write("lastHue", text);
-}
-
-} // namespace AppSettings
+}  // namespace AppSettings

@@ -16,10 +16,10 @@
 namespace AppSettings {
 
 // The full key of a setting name, e.g. "lastHue" -> "/Quorvane/Gamutry/lastHue".
-QString key(const char *name);
+QString key(const char* name);
 
 QString lastProfilePath();
-void setLastProfilePath(const QString &path);
+void setLastProfilePath(const QString& path);
 
 // The stored intent index, or the default 1 when it is missing, not a number or
 // not one of the three intents (0, 1, 2) the intent boxes offer.
@@ -30,10 +30,10 @@ void setLastMapIntent(int index);
 
 // Channel 1..4 of the tone value increase tab.
 QString lastCorr(int channel);
-void setLastCorr(int channel, const QString &text);
+void setLastCorr(int channel, const QString& text);
 QString defaultCorr(int channel);
 
 QString lastHue();
-void setLastHue(const QString &text);
+void setLastHue(const QString& text);
 
-} // namespace AppSettings
+}  // namespace AppSettings

@@ -10,8 +10,8 @@ class ProfileInfoForm;
 
 // Outcome of scanning the command line.
 struct ArgumentScan {
-    QString path;          // profile named by -i; null when none (or -i without a path)
-    int usageRequests = 0; // how many times the usage text is to be written
+  QString path;           // profile named by -i; null when none (or -i without a path)
+  int usageRequests = 0;  // how many times the usage text is to be written
 };
 
 // Scans arguments 1..argc-1 of an argument vector:
@@ -23,7 +23,7 @@ struct ArgumentScan {
 //   anything else is ignored (a bare file name loads nothing)
 // A later -i replaces the path of an earlier one. Paths are decoded from the
 // local 8-bit encoding, so that they name the same file when encoded again.
-ArgumentScan scanArguments(int argc, const char *const *argv);
+ArgumentScan scanArguments(int argc, const char* const* argv);
 
 // The usage text, exactly as written to standard error.
 QByteArray usageText();
@@ -35,8 +35,8 @@ void writeUsage();
 // (only without arguments), the first window, then either the last profile used
 // (without arguments; no dialog) or the profile named by -i. The caller owns the
 // window.
-std::unique_ptr<ProfileInfoForm> startUp(int argc, char **argv);
+std::unique_ptr<ProfileInfoForm> startUp(int argc, char** argv);
 
 // The whole program: application object, optional splash panel, first window,
 // profile from -i or the last one used, event loop. Returns the loop's result.
-int runGamutry(int &argc, char **argv);
+int runGamutry(int& argc, char** argv);

@@ -11,4 +11,4 @@ using HueColorTable = std::array<QColor, 360>;
 // Fills the entries reached by the edges of the RGB cube's hue hexagon (sRGB-like
 // primaries, gamma 2.2). Entries no edge colour reaches stay as they were, so a
 // default-constructed table keeps them invalid.
-void fillHueColors(HueColorTable &table);
+void fillHueColors(HueColorTable& table);

@@ -18,292 +18,242 @@
 
 namespace {
 
-const char *const programVersion = "1.0.1";
+const char* const programVersion = "1.0.1";
 
 // The local files among dropped or dragged URLs.
-QStringList localFiles(const QMimeData *mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    const QList<QUrl> urls = mime->urls();
-    for (const QUrl &url : urls)
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths << url.toLocalFile();
-    return paths;
+QStringList localFiles(const QMimeData* mime) {
+  QStringList paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  const QList<QUrl> urls = mime->urls();
+  for (const QUrl& url : urls)
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths << url.toLocalFile();
+  return paths;
 }
 
-} // namespace
+}  // namespace
 
-QList<ProfileInfoForm *> ProfileInfoForm::windows_;
+QList<ProfileInfoForm*> ProfileInfoForm::windows_;
 bool ProfileInfoForm::spinning_ = false;
-std::function<void(const QString &, const QString &)> ProfileInfoForm::messageHook;
-std::function<QString(QWidget *, const QString &, const QString &)> ProfileInfoForm::fileDialogHook;
+std::function<void(const QString&, const QString&)> ProfileInfoForm::messageHook;
+std::function<QString(QWidget*, const QString&, const QString&)> ProfileInfoForm::fileDialogHook;
 
-ProfileInfoForm::ProfileInfoForm(QWidget *parent)
-    : QMainWindow(parent)
-{
-    ui.setupUi(this);
-    statusBar()->hide();
-    windows_.append(this);
+ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
+  ui.setupUi(this);
+  statusBar()->hide();
+  windows_.append(this);
 
-    setWindowTitle(QString::fromLatin1(Qvrn_findStyleElement("vendor")) + QLatin1Char(' ')
-                   + QString::fromLatin1(Qvrn_findStyleElement("product")));
+  setWindowTitle(QString::fromLatin1(Qvrn_findStyleElement("vendor")) + QLatin1Char(' ') +
+                 QString::fromLatin1(Qvrn_findStyleElement("product")));
 
-    setUpBanner();
-    const QImage icon(resourceDirectory() + QStringLiteral("about.png"));
-    if (!icon.isNull())
-        setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    setUpHelpMenu();
+  setUpBanner();
+  const QImage icon(resourceDirectory() + QStringLiteral("about.png"));
+  if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  setUpHelpMenu();
 
-    ui.lineEditCorrTVIDev1->setText(QStringLiteral("1.1"));
-    ui.lineEditCorrTVIDev2->setText(QStringLiteral("1.0"));
-    ui.lineEditCorrTVIDev3->setText(QStringLiteral("1.0"));
-    ui.lineEditCorrTVIDev4->setText(QStringLiteral("1.0"));
-    ui.lineEditMapHue->setText(QStringLiteral("0"));
-    ui.lineEditMapHue->maximum = 359; // degrees; 359 steps on to 0
-    ui.lineEditMapHue->wrapping = true;
+  ui.lineEditCorrTVIDev1->setText(QStringLiteral("1.1"));
+  ui.lineEditCorrTVIDev2->setText(QStringLiteral("1.0"));
+  ui.lineEditCorrTVIDev3->setText(QStringLiteral("1.0"));
+  ui.lineEditCorrTVIDev4->setText(QStringLiteral("1.0"));
+  ui.lineEditMapHue->setText(QStringLiteral("0"));
+  ui.lineEditMapHue->maximum = 359;  // degrees; 359 steps on to 0
+  ui.lineEditMapHue->wrapping = true;
 
-    spinTimer_ = new QTimer(this);
-    spinTimer_->setObjectName(QStringLiteral("spinTimer"));
-    connect(spinTimer_, &QTimer::timeout, this, &ProfileInfoForm::timerSpin);
-    connect(ui.checkBoxMapSpin, &QCheckBox::toggled, this, &ProfileInfoForm::spinMap);
+  spinTimer_ = new QTimer(this);
+  spinTimer_->setObjectName(QStringLiteral("spinTimer"));
+  connect(spinTimer_, &QTimer::timeout, this, &ProfileInfoForm::timerSpin);
+  connect(ui.checkBoxMapSpin, &QCheckBox::toggled, this, &ProfileInfoForm::spinMap);
 
-    readSettings();
-    setAcceptDrops(true);
-    // A profile dropped on a number field opens too, instead of pasting its path.
-    for (QLineEdit *edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
-                            ui.lineEditCorrTVIDev4, static_cast<QLineEdit *>(ui.lineEditMapHue)})
-        edit->setAcceptDrops(false);
-    connectWidgets();
+  readSettings();
+  setAcceptDrops(true);
+  // A profile dropped on a number field opens too, instead of pasting its path.
+  for (QLineEdit* edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
+                          ui.lineEditCorrTVIDev4, static_cast<QLineEdit*>(ui.lineEditMapHue)})
+    edit->setAcceptDrops(false);
+  connectWidgets();
 
-    fillHueColors(hueColors);
+  fillHueColors(hueColors);
 }
 
-ProfileInfoForm::~ProfileInfoForm()
-{
-    const bool removed = windows_.removeOne(this);
-    qDebug("result %d", removed ? 1 : 0);
-    releaseProfile();
+ProfileInfoForm::~ProfileInfoForm() {
+  const bool removed = windows_.removeOne(this);
+  qDebug("result %d", removed ? 1 : 0);
+  releaseProfile();
 }
 
-const QList<ProfileInfoForm *> &ProfileInfoForm::windowList()
-{
-    return windows_;
+const QList<ProfileInfoForm*>& ProfileInfoForm::windowList() { return windows_; }
+
+QString ProfileInfoForm::resourceDirectory() {
+  return QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath() +
+         QStringLiteral("/Resources/");
 }
 
-QString ProfileInfoForm::resourceDirectory()
-{
-    return QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath()
-           + QStringLiteral("/Resources/");
-}
-
-void ProfileInfoForm::showWarning(const QString &title, const QString &text)
-{
-    if (messageHook) {
-        messageHook(title, text);
-        return;
-    }
-    // Texts carry paths and bytes from profile files: shown as they are,
-    // never as markup.
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+void ProfileInfoForm::showWarning(const QString& title, const QString& text) {
+  if (messageHook) {
+    messageHook(title, text);
+    return;
+  }
+  // Texts carry paths and bytes from profile files: shown as they are,
+  // never as markup.
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 // The banner at half its height in the middle; its outer pixel columns stretch
 // to the window's edges in the labels on either side. Without the image the
 // three labels stay empty.
-void ProfileInfoForm::setUpBanner()
-{
-    ui.labelHead_left->clear();
-    ui.labelHead->clear();
-    ui.labelHead_right->clear();
-    const QImage banner(resourceDirectory() + QStringLiteral("banner.png"));
-    if (banner.isNull() || banner.height() < 2)
-        return;
-    const QImage scaled =
-        banner.scaledToHeight(banner.height() / 2, Qt::SmoothTransformation);
-    ui.labelHead->setPixmap(QPixmap::fromImage(scaled));
-    ui.labelHead_left->setPixmap(QPixmap::fromImage(scaled.copy(0, 0, 1, scaled.height())));
-    ui.labelHead_right->setPixmap(
-        QPixmap::fromImage(scaled.copy(scaled.width() - 1, 0, 1, scaled.height())));
+void ProfileInfoForm::setUpBanner() {
+  ui.labelHead_left->clear();
+  ui.labelHead->clear();
+  ui.labelHead_right->clear();
+  const QImage banner(resourceDirectory() + QStringLiteral("banner.png"));
+  if (banner.isNull() || banner.height() < 2) return;
+  const QImage scaled = banner.scaledToHeight(banner.height() / 2, Qt::SmoothTransformation);
+  ui.labelHead->setPixmap(QPixmap::fromImage(scaled));
+  ui.labelHead_left->setPixmap(QPixmap::fromImage(scaled.copy(0, 0, 1, scaled.height())));
+  ui.labelHead_right->setPixmap(
+      QPixmap::fromImage(scaled.copy(scaled.width() - 1, 0, 1, scaled.height())));
 }
 
-void ProfileInfoForm::setUpHelpMenu()
-{
-    QMenu *menu = menuBar()->addMenu(tr("&Help"));
-    menu->setObjectName(QStringLiteral("Help"));
-    // The actions belong to the window, the menu only shows them.
-    auto add = [this, menu](const QString &text, void (ProfileInfoForm::*slot)()) {
-        auto *action = new QAction(text, this);
-        connect(action, &QAction::triggered, this, slot);
-        menu->addAction(action);
-        return action;
-    };
-    add(tr("&About..."), &ProfileInfoForm::about)->setMenuRole(QAction::AboutRole);
-    add(tr("Help"), &ProfileInfoForm::help);
-    menu->addSeparator();
-    const char *updater = Qvrn_findStyleElement("updater");
-    if (!updater || qstrcmp(updater, "false") != 0)
-        add(tr("&Update..."), &ProfileInfoForm::updateDialog);
-    add(tr("&Support..."), &ProfileInfoForm::supportDialog);
+void ProfileInfoForm::setUpHelpMenu() {
+  QMenu* menu = menuBar()->addMenu(tr("&Help"));
+  menu->setObjectName(QStringLiteral("Help"));
+  // The actions belong to the window, the menu only shows them.
+  auto add = [this, menu](const QString& text, void (ProfileInfoForm::*slot)()) {
+    auto* action = new QAction(text, this);
+    connect(action, &QAction::triggered, this, slot);
+    menu->addAction(action);
+    return action;
+  };
+  add(tr("&About..."), &ProfileInfoForm::about)->setMenuRole(QAction::AboutRole);
+  add(tr("Help"), &ProfileInfoForm::help);
+  menu->addSeparator();
+  const char* updater = Qvrn_findStyleElement("updater");
+  if (!updater || qstrcmp(updater, "false") != 0)
+    add(tr("&Update..."), &ProfileInfoForm::updateDialog);
+  add(tr("&Support..."), &ProfileInfoForm::supportDialog);
 }
 
-void ProfileInfoForm::readSettings()
-{
-    ui.comboBoxGrayIntent->setCurrentIndex(AppSettings::lastGrayIntent());
-    ui.comboBoxMapIntent->setCurrentIndex(AppSettings::lastMapIntent());
-    ui.lineEditCorrTVIDev1->setText(AppSettings::lastCorr(1));
-    ui.lineEditCorrTVIDev2->setText(AppSettings::lastCorr(2));
-    ui.lineEditCorrTVIDev3->setText(AppSettings::lastCorr(3));
-    ui.lineEditCorrTVIDev4->setText(AppSettings::lastCorr(4));
-    ui.lineEditMapHue->setText(AppSettings::lastHue());
+void ProfileInfoForm::readSettings() {
+  ui.comboBoxGrayIntent->setCurrentIndex(AppSettings::lastGrayIntent());
+  ui.comboBoxMapIntent->setCurrentIndex(AppSettings::lastMapIntent());
+  ui.lineEditCorrTVIDev1->setText(AppSettings::lastCorr(1));
+  ui.lineEditCorrTVIDev2->setText(AppSettings::lastCorr(2));
+  ui.lineEditCorrTVIDev3->setText(AppSettings::lastCorr(3));
+  ui.lineEditCorrTVIDev4->setText(AppSettings::lastCorr(4));
+  ui.lineEditMapHue->setText(AppSettings::lastHue());
 }
 
-void ProfileInfoForm::writeSettings() const
-{
-    AppSettings::setLastGrayIntent(ui.comboBoxGrayIntent->currentIndex());
-    AppSettings::setLastMapIntent(ui.comboBoxMapIntent->currentIndex());
-    AppSettings::setLastCorr(1, ui.lineEditCorrTVIDev1->text());
-    AppSettings::setLastCorr(2, ui.lineEditCorrTVIDev2->text());
-    AppSettings::setLastCorr(3, ui.lineEditCorrTVIDev3->text());
-    AppSettings::setLastCorr(4, ui.lineEditCorrTVIDev4->text());
-    AppSettings::setLastHue(ui.lineEditMapHue->text());
+void ProfileInfoForm::writeSettings() const {
+  AppSettings::setLastGrayIntent(ui.comboBoxGrayIntent->currentIndex());
+  AppSettings::setLastMapIntent(ui.comboBoxMapIntent->currentIndex());
+  AppSettings::setLastCorr(1, ui.lineEditCorrTVIDev1->text());
+  AppSettings::setLastCorr(2, ui.lineEditCorrTVIDev2->text());
+  AppSettings::setLastCorr(3, ui.lineEditCorrTVIDev3->text());
+  AppSettings::setLastCorr(4, ui.lineEditCorrTVIDev4->text());
+  AppSettings::setLastHue(ui.lineEditMapHue->text());
 }
 
-void ProfileInfoForm::connectWidgets()
-{
-    connect(ui.comboBoxGrayIntent, &QComboBox::activated, this, &ProfileInfoForm::grayIntentChange);
-    connect(ui.comboBoxMapIntent, &QComboBox::activated, this, &ProfileInfoForm::mapIntentChange);
-    // Stepping the hue or leaving its field redraws the slice; Return does nothing.
-    connect(ui.lineEditMapHue, &SpinLineEdit::valueChanged, this, &ProfileInfoForm::updateMap);
-    ui.lineEditMapHue->installEventFilter(this);
-    connect(ui.tabWidget, &QTabWidget::currentChanged, this,
-            [this](int index) { tabChanged(ui.tabWidget->widget(index)); });
-    for (QLineEdit *edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2,
-                            ui.lineEditCorrTVIDev3, ui.lineEditCorrTVIDev4}) {
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::returnPressed, this, &ProfileInfoForm::updateTVI);
-    }
-    for (QCheckBox *box : {ui.checkBoxTVIDev1, ui.checkBoxTVIDev2, ui.checkBoxTVIDev3,
-                           ui.checkBoxTVIDev4})
-        connect(box, &QCheckBox::toggled, this, &ProfileInfoForm::updateTVI);
-    connect(this, &ProfileInfoForm::dropOpenDocuments, this, &ProfileInfoForm::openDocuments);
-    connect(this, &ProfileInfoForm::processDocument, this, &ProfileInfoForm::setProfile);
+void ProfileInfoForm::connectWidgets() {
+  connect(ui.comboBoxGrayIntent, &QComboBox::activated, this, &ProfileInfoForm::grayIntentChange);
+  connect(ui.comboBoxMapIntent, &QComboBox::activated, this, &ProfileInfoForm::mapIntentChange);
+  // Stepping the hue or leaving its field redraws the slice; Return does nothing.
+  connect(ui.lineEditMapHue, &SpinLineEdit::valueChanged, this, &ProfileInfoForm::updateMap);
+  ui.lineEditMapHue->installEventFilter(this);
+  connect(ui.tabWidget, &QTabWidget::currentChanged, this,
+          [this](int index) { tabChanged(ui.tabWidget->widget(index)); });
+  for (QLineEdit* edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
+                          ui.lineEditCorrTVIDev4}) {
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::returnPressed, this, &ProfileInfoForm::updateTVI);
+  }
+  for (QCheckBox* box :
+       {ui.checkBoxTVIDev1, ui.checkBoxTVIDev2, ui.checkBoxTVIDev3, ui.checkBoxTVIDev4})
+    connect(box, &QCheckBox::toggled, this, &ProfileInfoForm::updateTVI);
+  connect(this, &ProfileInfoForm::dropOpenDocuments, this, &ProfileInfoForm::openDocuments);
+  connect(this, &ProfileInfoForm::processDocument, this, &ProfileInfoForm::setProfile);
 }
 
-bool ProfileInfoForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == ui.lineEditMapHue)
-            updateMap();
-        else if (watched == ui.lineEditCorrTVIDev1 || watched == ui.lineEditCorrTVIDev2
-                 || watched == ui.lineEditCorrTVIDev3 || watched == ui.lineEditCorrTVIDev4)
-            updateTVI();
-    }
-    return QMainWindow::eventFilter(watched, event);
+bool ProfileInfoForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == ui.lineEditMapHue)
+      updateMap();
+    else if (watched == ui.lineEditCorrTVIDev1 || watched == ui.lineEditCorrTVIDev2 ||
+             watched == ui.lineEditCorrTVIDev3 || watched == ui.lineEditCorrTVIDev4)
+      updateTVI();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
-void ProfileInfoForm::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!localFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+void ProfileInfoForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void ProfileInfoForm::dropEvent(QDropEvent *event)
-{
-    const QStringList paths = localFiles(event->mimeData());
-    if (paths.isEmpty())
-        return;
-    event->acceptProposedAction();
-    emit dropOpenDocuments(paths);
+void ProfileInfoForm::dropEvent(QDropEvent* event) {
+  const QStringList paths = localFiles(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  emit dropOpenDocuments(paths);
 }
 
-void ProfileInfoForm::fileOpen()
-{
-    if (!holdsProfile()) {
-        chooseProfile();
-        return;
-    }
-    auto *window = new ProfileInfoForm;
-    // A window opened here lives until the process ends; closing only hides it,
-    // so the window list (walked by the hue spin) never holds a dangling window.
-    if (window->chooseProfile()) {
-        window->move(pos() + QPoint(20, 20));
-        window->show();
-    } else {
-        delete window;
-    }
+void ProfileInfoForm::fileOpen() {
+  if (!holdsProfile()) {
+    chooseProfile();
+    return;
+  }
+  auto* window = new ProfileInfoForm;
+  // A window opened here lives until the process ends; closing only hides it,
+  // so the window list (walked by the hue spin) never holds a dangling window.
+  if (window->chooseProfile()) {
+    window->move(pos() + QPoint(20, 20));
+    window->show();
+  } else {
+    delete window;
+  }
 }
 
-void ProfileInfoForm::fileClose()
-{
-    writeSettings();
-    close();
+void ProfileInfoForm::fileClose() {
+  writeSettings();
+  close();
 }
 
-void ProfileInfoForm::fileExit()
-{
-    writeSettings();
-    QApplication::closeAllWindows();
+void ProfileInfoForm::fileExit() {
+  writeSettings();
+  QApplication::closeAllWindows();
 }
 
-void ProfileInfoForm::about()
-{
-    Qvrn_aboutPanel(programVersion);
+void ProfileInfoForm::about() { Qvrn_aboutPanel(programVersion); }
+
+void ProfileInfoForm::help() { Qvrn_showHelp(); }
+
+void ProfileInfoForm::updateDialog() { Qvrn_searchUpdate(); }
+
+void ProfileInfoForm::supportDialog() { Qvrn_showSupport(programVersion); }
+
+void ProfileInfoForm::openDocuments(const QStringList& paths) {
+  qDebug("openDocs...");
+  if (paths.isEmpty()) return;
+  emit processDocument(paths.first());
+  if (paths.size() > 1) qDebug("openDocuments: multiple docs are not supported");
 }
 
-void ProfileInfoForm::help()
-{
-    Qvrn_showHelp();
+bool ProfileInfoForm::chooseProfile(bool tryLast) {
+  QString path = AppSettings::lastProfilePath();
+  if (tryLast) {
+    if (!QFileInfo(path).isFile()) return false;
+  } else {
+    const QString caption = tr("Choose ICC output profile");
+    path = fileDialogHook ? fileDialogHook(this, caption, path)
+                          : QFileDialog::getOpenFileName(this, caption, path);
+    if (path.isEmpty()) return false;
+  }
+  AppSettings::setLastProfilePath(path);
+  setProfile(path);
+  return true;
 }
 
-void ProfileInfoForm::updateDialog()
-{
-    Qvrn_searchUpdate();
-}
+bool ProfileInfoForm::chooseProfile() { return chooseProfile(false); }
 
-void ProfileInfoForm::supportDialog()
-{
-    Qvrn_showSupport(programVersion);
-}
-
-void ProfileInfoForm::openDocuments(const QStringList &paths)
-{
-    qDebug("openDocs...");
-    if (paths.isEmpty())
-        return;
-    emit processDocument(paths.first());
-    if (paths.size() > 1)
-        qDebug("openDocuments: multiple docs are not supported");
-}
-
-bool ProfileInfoForm::chooseProfile(bool tryLast)
-{
-    QString path = AppSettings::lastProfilePath();
-    if (tryLast) {
-        if (!QFileInfo(path).isFile())
-            return false;
-    } else {
-        const QString caption = tr("Choose ICC output profile");
-        path = fileDialogHook ? fileDialogHook(this, caption, path)
-                              : QFileDialog::getOpenFileName(this, caption, path);
-        if (path.isEmpty())
-            return false;
-    }
-    AppSettings::setLastProfilePath(path);
-    setProfile(path);
-    return true;
-}
-
-bool ProfileInfoForm::chooseProfile()
-{
-    return chooseProfile(false);
-}
-
-void ProfileInfoForm::tabChanged(QWidget *newtab)
-{
-    if (newtab != ui.tabMapping)
-        ui.checkBoxMapSpin->setChecked(false);
+void ProfileInfoForm::tabChanged(QWidget* newtab) {
+  if (newtab != ui.tabMapping) ui.checkBoxMapSpin->setChecked(false);
 }

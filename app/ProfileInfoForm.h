@@ -21,107 +21,106 @@ class QTimer;
 class csICCProfile;
 class csICCProfileConverter;
 
-class ProfileInfoForm : public QMainWindow
-{
-    Q_OBJECT
+class ProfileInfoForm : public QMainWindow {
+  Q_OBJECT
 
-public:
-    explicit ProfileInfoForm(QWidget *parent = nullptr);
-    ~ProfileInfoForm() override;
+ public:
+  explicit ProfileInfoForm(QWidget* parent = nullptr);
+  ~ProfileInfoForm() override;
 
-    // Every window alive, in order of construction.
-    static const QList<ProfileInfoForm *> &windowList();
+  // Every window alive, in order of construction.
+  static const QList<ProfileInfoForm*>& windowList();
 
-    // Absolute directory of the executable followed by "/Resources/".
-    static QString resourceDirectory();
+  // Absolute directory of the executable followed by "/Resources/".
+  static QString resourceDirectory();
 
-    // Shows a warning message box parented to the window, or hands (title, text)
-    // to messageHook when one is set, so that tests see the message without a
-    // modal box. Every message box of the window goes through here.
-    void showWarning(const QString &title, const QString &text);
-    static std::function<void(const QString &title, const QString &text)> messageHook;
+  // Shows a warning message box parented to the window, or hands (title, text)
+  // to messageHook when one is set, so that tests see the message without a
+  // modal box. Every message box of the window goes through here.
+  void showWarning(const QString& title, const QString& text);
+  static std::function<void(const QString& title, const QString& text)> messageHook;
 
-    // Replaces the open-file dialog of chooseProfile when set: receives the
-    // parent, the caption and the start path and returns the chosen path, empty
-    // for cancel.
-    static std::function<QString(QWidget *parent, const QString &caption, const QString &dir)>
-        fileDialogHook;
+  // Replaces the open-file dialog of chooseProfile when set: receives the
+  // parent, the caption and the start path and returns the chosen path, empty
+  // for cancel.
+  static std::function<QString(QWidget* parent, const QString& caption, const QString& dir)>
+      fileDialogHook;
 
-    // The profile and the three converters held, all null while the window
-    // holds no profile.
-    const csICCProfile *heldProfile() const { return profile_; }
-    const csICCProfileConverter *grayConverter() const { return grayConverter_; }
-    const csICCProfileConverter *mapConverter() const { return mapConverter_; }
-    const csICCProfileConverter *tviConverter() const { return tviConverter_; }
+  // The profile and the three converters held, all null while the window
+  // holds no profile.
+  const csICCProfile* heldProfile() const { return profile_; }
+  const csICCProfileConverter* grayConverter() const { return grayConverter_; }
+  const csICCProfileConverter* mapConverter() const { return mapConverter_; }
+  const csICCProfileConverter* tviConverter() const { return tviConverter_; }
 
-    // The hue colour table (gamut mapping view).
-    const HueColorTable &hueColorTable() const { return hueColors; }
+  // The hue colour table (gamut mapping view).
+  const HueColorTable& hueColorTable() const { return hueColors; }
 
-signals:
-    void dropOpenDocuments(const QStringList &paths);
-    void processDocument(const QString &path);
+ signals:
+  void dropOpenDocuments(const QStringList& paths);
+  void processDocument(const QString& path);
 
-public slots:
-    void fileOpen();
-    void fileClose();
-    void fileExit();
-    void about();
-    void help();
-    void updateDialog();
-    void supportDialog();
-    void openDocuments(const QStringList &paths);
-    bool chooseProfile(bool tryLast);
-    bool chooseProfile();
-    void setProfile(const QString &path);
-    void grayIntentChange();
-    void mapIntentChange();
-    void setParams(const QString &path);
-    void updateTVI();
-    void updateGray();
-    void updateMap();
-    void updateTotalInkBlackMax();
-    void spinMap(bool on);
-    void tabChanged(QWidget *newtab);
-    void timerSpin();
+ public slots:
+  void fileOpen();
+  void fileClose();
+  void fileExit();
+  void about();
+  void help();
+  void updateDialog();
+  void supportDialog();
+  void openDocuments(const QStringList& paths);
+  bool chooseProfile(bool tryLast);
+  bool chooseProfile();
+  void setProfile(const QString& path);
+  void grayIntentChange();
+  void mapIntentChange();
+  void setParams(const QString& path);
+  void updateTVI();
+  void updateGray();
+  void updateMap();
+  void updateTotalInkBlackMax();
+  void spinMap(bool on);
+  void tabChanged(QWidget* newtab);
+  void timerSpin();
 
-protected:
-    // Local files dragged onto the window are accepted and, when dropped, emitted
-    // as dropOpenDocuments.
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    // Focus leaving a correction field or the hue field refreshes its tab.
-    bool eventFilter(QObject *watched, QEvent *event) override;
+ protected:
+  // Local files dragged onto the window are accepted and, when dropped, emitted
+  // as dropOpenDocuments.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Focus leaving a correction field or the hue field refreshes its tab.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // True while the window holds a profile; decides where File, Open loads.
-    virtual bool holdsProfile() const { return profile_ != nullptr; }
+  // True while the window holds a profile; decides where File, Open loads.
+  virtual bool holdsProfile() const { return profile_ != nullptr; }
 
-private:
-    void setUpBanner();
-    void setUpHelpMenu();
-    void readSettings();
-    void writeSettings() const;
-    void connectWidgets();
-    // Destroys the profile and its three converters (the converters first).
-    void releaseProfile();
-    // General tab, filled in this order once a profile is accepted: device
-    // space with the channel captions and count, the internal name and the
-    // five private rows, the table list.
-    void updateDeviceSpace();
-    void updateGeneralTexts();
-    void updateTableList();
+ private:
+  void setUpBanner();
+  void setUpHelpMenu();
+  void readSettings();
+  void writeSettings() const;
+  void connectWidgets();
+  // Destroys the profile and its three converters (the converters first).
+  void releaseProfile();
+  // General tab, filled in this order once a profile is accepted: device
+  // space with the channel captions and count, the internal name and the
+  // five private rows, the table list.
+  void updateDeviceSpace();
+  void updateGeneralTexts();
+  void updateTableList();
 
-    Ui_ProfileInfoFormBase ui;
+  Ui_ProfileInfoFormBase ui;
 
-    // Owned; the converters refer to the profile and are destroyed with it.
-    csICCProfile *profile_ = nullptr;
-    csICCProfileConverter *grayConverter_ = nullptr;
-    csICCProfileConverter *mapConverter_ = nullptr;
-    csICCProfileConverter *tviConverter_ = nullptr;
+  // Owned; the converters refer to the profile and are destroyed with it.
+  csICCProfile* profile_ = nullptr;
+  csICCProfileConverter* grayConverter_ = nullptr;
+  csICCProfileConverter* mapConverter_ = nullptr;
+  csICCProfileConverter* tviConverter_ = nullptr;
 
-    QTimer *spinTimer_ = nullptr;
-    int numChannels_ = 0; // 4 for CMYK, 3 for CMY and RGB, 0 without a profile
-    HueColorTable hueColors; // entries start invalid
+  QTimer* spinTimer_ = nullptr;
+  int numChannels_ = 0;     // 4 for CMYK, 3 for CMY and RGB, 0 without a profile
+  HueColorTable hueColors;  // entries start invalid
 
-    static QList<ProfileInfoForm *> windows_;
-    static bool spinning_; // the hue spin runs; shared by all windows
+  static QList<ProfileInfoForm*> windows_;
+  static bool spinning_;  // the hue spin runs; shared by all windows
 };

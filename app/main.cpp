@@ -1,6 +1,3 @@
 #include "Entry.h"
 
-int main(int argc, char **argv)
-{
-    return runGamutry(argc, argv);
-}
+int main(int argc, char** argv) { return runGamutry(argc, argv); }

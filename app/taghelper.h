@@ -25,34 +25,34 @@ namespace taghelper {
 // (zero units skipped, not terminating); an ASCII part longer than its NUL ->
 // the characters up to the first NUL as Latin-1; a ScriptCode part -> Mac OS
 // Roman; otherwise "".
-QString descriptionText(const csICCdescTag *tag);
+QString descriptionText(const csICCdescTag* tag);
 
 // At most `count` bytes up to the first NUL, decoded as Mac OS Roman (bytes
 // below 0x80 as themselves, the others through Apple's published table with
 // 0xDB the euro sign and 0xF0 the Apple logo, U+F8FF). Any other script code
 // writes a debug note and is decoded as Mac OS Roman all the same.
-QString macRomanText(int scriptCode, const uint8_t *bytes, int count);
+QString macRomanText(int scriptCode, const uint8_t* bytes, int count);
 
 // The text a description-like tag carries, whatever its type: a desc tag by
 // descriptionText, a text tag's characters as Latin-1, an mluc tag's en/US
 // record (else its first record) as UTF-16 without zero units. Any other type,
 // or no tag, gives "".
-QString tagText(const csICCTag *tag);
+QString tagText(const csICCTag* tag);
 
 // "CLUT (17x17x17x17) 16 bit": the grid points of every input dimension, then
 // "8 bit" for a lut8 ('mft1') and "16 bit" for any other type. A tag that is
 // not a lookup table of a known layout gives a short note instead.
-QString clutSizeText(const csICCTag *tag);
+QString clutSizeText(const csICCTag* tag);
 
 // True when both tags are present and their data blocks, in file byte order,
 // have the same size and the same bytes.
-bool sameTable(const csICCTag *a, const csICCTag *b);
+bool sameTable(const csICCTag* a, const csICCTag* b);
 
 // One row of a table block of the General tab: the table's role and its CLUT
 // size text, both empty for a row without a table.
 struct TableRow {
-    QString name;
-    QString size;
+  QString name;
+  QString size;
 };
 
 // The three rows of the proofing block (A2B tables) or of the separation block
@@ -64,10 +64,10 @@ struct TableRow {
 // and the third the saturation one (intent 2), each row only when its table
 // remains. No profile, or no table of the block, gives three empty rows.
 struct TableRows {
-    TableRow rows[3];
+  TableRow rows[3];
 };
-TableRows tableRows(const csICCProfile *profile, bool separation);
+TableRows tableRows(const csICCProfile* profile, bool separation);
 
 // Ink limits of a separation (gray separation tab) belong here as well.
 
-} // namespace taghelper
+}  // namespace taghelper

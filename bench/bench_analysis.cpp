@@ -22,9 +22,9 @@
 #include <string>
 
 #include "GamutMappingAnalysis.h"
-#include "IntentSetup.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
+#include "IntentSetup.h"
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
 #include "ToneValueAnalysis.h"
@@ -74,9 +74,9 @@ struct Loaded {
 void reportTick(benchmark::State& state) {
   // Percent of the spin tick per iteration (CPU time): elapsed / (iterations
   // * tick) * 100. Printed with SI prefixes, so 250m is 0.25 %.
-  state.counters["tick_pct"] = benchmark::Counter(
-      double(state.iterations()) * TICK_SECONDS / 100.0,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["tick_pct"] =
+      benchmark::Counter(double(state.iterations()) * TICK_SECONDS / 100.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void tabsRefresh(Loaded& l) {
@@ -160,10 +160,12 @@ void fillChart(DiagramLAB& d, const GamutMapping& gm) {
   d.setView(3);
   for (int k = 0; k < 11; ++k)
     for (int s = 0; s < gm.lightnessLines[k].samples; ++s)
-      d.appendPoint(unsigned(k), gm.lightnessLines[k].chroma[s], gm.lightnessLines[k].lightness[s], 0);
+      d.appendPoint(unsigned(k), gm.lightnessLines[k].chroma[s], gm.lightnessLines[k].lightness[s],
+                    0);
   for (int m = 0; m < 13; ++m)
     for (int s = 0; s < gm.chromaLines[m].samples; ++s)
-      d.appendPoint(unsigned(11 + m), gm.chromaLines[m].chroma[s], gm.chromaLines[m].lightness[s], 0);
+      d.appendPoint(unsigned(11 + m), gm.chromaLines[m].chroma[s], gm.chromaLines[m].lightness[s],
+                    0);
 }
 
 void UpdateMapChart(benchmark::State& state) {
@@ -193,7 +195,11 @@ void UpdateMapChart(benchmark::State& state) {
   }
   reportTick(state);
 }
-BENCHMARK(UpdateMapChart)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
+BENCHMARK(UpdateMapChart)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
 #endif
 

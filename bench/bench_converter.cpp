@@ -92,7 +92,10 @@ void LittleCms(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Ours)->ArgNames({"profile", "dir"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours)
+    ->ArgNames({"profile", "dir"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LittleCms)
     ->ArgNames({"profile", "dir", "optimised"})
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})

@@ -116,7 +116,8 @@ cmsPipeline* lcmsPipeline(const Table& t) {
   cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, t.nIn, curvesIn.data()));
   cmsPipelineInsertStage(pipe, cmsAT_END,
                          cmsStageAllocCLut16bit(nullptr, t.g, t.nIn, t.nOut, t.grid.data()));
-  cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, t.nOut, curvesOut.data()));
+  cmsPipelineInsertStage(pipe, cmsAT_END,
+                         cmsStageAllocToneCurves(nullptr, t.nOut, curvesOut.data()));
   cmsFreeToneCurve(id);
   return pipe;
 }
@@ -135,7 +136,8 @@ void lcmsEval16(benchmark::State& state, unsigned nIn, unsigned nOut, unsigned g
   cmsPipelineFree(pipe);
 }
 
-void lcmsTransform(benchmark::State& state, unsigned nIn, unsigned nOut, unsigned g, cmsUInt32Number flags) {
+void lcmsTransform(benchmark::State& state, unsigned nIn, unsigned nOut, unsigned g,
+                   cmsUInt32Number flags) {
   Table t = makeTable(nIn, nOut, g);
   cmsPipeline* pipe = lcmsPipeline(t);
   const cmsColorSpaceSignature inSpace = nIn == 3 ? cmsSigRgbData : cmsSigCmykData;
@@ -148,7 +150,8 @@ void lcmsTransform(benchmark::State& state, unsigned nIn, unsigned nOut, unsigne
   cmsWriteTag(link, cmsSigAToB0Tag, pipe);
   const cmsUInt32Number inFmt = nIn == 3 ? TYPE_RGB_16 : TYPE_CMYK_16;
   const cmsUInt32Number outFmt = nOut == 3 ? TYPE_RGB_16 : TYPE_CMYK_16;
-  cmsHTRANSFORM xf = cmsCreateTransform(link, inFmt, nullptr, outFmt, INTENT_PERCEPTUAL, flags | cmsFLAGS_NOCACHE);
+  cmsHTRANSFORM xf =
+      cmsCreateTransform(link, inFmt, nullptr, outFmt, INTENT_PERCEPTUAL, flags | cmsFLAGS_NOCACHE);
   if (!xf) {
     state.SkipWithError("no Little CMS transform");
   } else {
@@ -166,8 +169,12 @@ void lcmsTransform(benchmark::State& state, unsigned nIn, unsigned nOut, unsigne
   cmsPipelineFree(pipe);
 }
 
-void BM_Ours_Convert(benchmark::State& s) { ours(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)), false); }
-void BM_Ours_GridOnly(benchmark::State& s) { ours(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)), true); }
+void BM_Ours_Convert(benchmark::State& s) {
+  ours(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)), false);
+}
+void BM_Ours_GridOnly(benchmark::State& s) {
+  ours(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)), true);
+}
 void BM_Lcms_PipelineEval16(benchmark::State& s) {
   lcmsEval16(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)));
 }
@@ -175,7 +182,8 @@ void BM_Lcms_Transform(benchmark::State& s) {
   lcmsTransform(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)), 0);
 }
 void BM_Lcms_TransformNoOptimize(benchmark::State& s) {
-  lcmsTransform(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)), cmsFLAGS_NOOPTIMIZE);
+  lcmsTransform(s, unsigned(s.range(0)), unsigned(s.range(1)), unsigned(s.range(2)),
+                cmsFLAGS_NOOPTIMIZE);
 }
 
 // Arguments: inputs, outputs, grid points.

@@ -81,8 +81,8 @@ void writeU8Fixed8(uint8_t* p, float xf) {
   writeU16(p, r > 65535u ? 0xFFFF : static_cast<int>(r));
 }
 
-void readDateTime(const uint8_t* p, uint16_t* year, uint16_t* month, uint16_t* day,
-                  uint16_t* hours, uint16_t* minutes, uint16_t* seconds) {
+void readDateTime(const uint8_t* p, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hours,
+                  uint16_t* minutes, uint16_t* seconds) {
   *year = readU16(p);
   *month = readU16(p + 2);
   *day = readU16(p + 4);

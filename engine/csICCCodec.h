@@ -87,8 +87,8 @@ float readU8Fixed8(const uint8_t* p);
 void writeU8Fixed8(uint8_t* p, float x);
 
 // dateTimeNumber: year, month, day, hours, minutes, seconds as six uInt16.
-void readDateTime(const uint8_t* p, uint16_t* year, uint16_t* month, uint16_t* day,
-                  uint16_t* hours, uint16_t* minutes, uint16_t* seconds);
+void readDateTime(const uint8_t* p, uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hours,
+                  uint16_t* minutes, uint16_t* seconds);
 void writeDateTime(uint8_t* p, uint16_t year, uint16_t month, uint16_t day, uint16_t hours,
                    uint16_t minutes, uint16_t seconds);
 

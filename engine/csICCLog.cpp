@@ -20,9 +20,7 @@ unsigned count_ = 0;
 int dumpThreshold_ = 0;  // 0: every entry is printed
 bool echo_ = false;
 
-char levelLetter(int level) {
-  return (level >= 0 && level <= 4) ? LEVEL_LETTERS[level] : '?';
-}
+char levelLetter(int level) { return (level >= 0 && level <= 4) ? LEVEL_LETTERS[level] : '?'; }
 
 // The usable part of the buffer ends one byte before its last byte.
 long spaceLeft() { return (buffer_ + LOG_BUFFER_SIZE - 1) - writePos_; }
@@ -116,12 +114,12 @@ void logMessage(int level, const char* title, const char* format, ...) {
   va_end(args);
 }
 
-#define CS_LOG_SHORTHAND(name, level)                        \
-  void name(const char* title, const char* format, ...) {   \
-    va_list args;                                           \
-    va_start(args, format);                                 \
-    record(level, title, format, args);                     \
-    va_end(args);                                           \
+#define CS_LOG_SHORTHAND(name, level)                     \
+  void name(const char* title, const char* format, ...) { \
+    va_list args;                                         \
+    va_start(args, format);                               \
+    record(level, title, format, args);                   \
+    va_end(args);                                         \
   }
 
 CS_LOG_SHORTHAND(logDebug, LOG_DEBUG)

@@ -152,10 +152,11 @@ int csICCProfileConverter::prepare() {
     }
     // A white point with a zero component would divide by zero when the PCS
     // is taken back from absolute values: keep a usable one.
-    if (!(whiteX_ > 0 && whiteY_ > 0 && whiteZ_ > 0) || !std::isfinite(whiteX_ + whiteY_ + whiteZ_)) {
+    if (!(whiteX_ > 0 && whiteY_ > 0 && whiteZ_ > 0) ||
+        !std::isfinite(whiteX_ + whiteY_ + whiteZ_)) {
       logWarning("media white point unusable",
-                 "white point (%g, %g, %g) cannot scale the PCS; using (1, 1, 1)", whiteX_,
-                 whiteY_, whiteZ_);
+                 "white point (%g, %g, %g) cannot scale the PCS; using (1, 1, 1)", whiteX_, whiteY_,
+                 whiteZ_);
       whiteX_ = whiteY_ = whiteZ_ = 1.0;
     }
   }
@@ -207,7 +208,8 @@ int csICCProfileConverter::prepare() {
     return -1;
   }
   if (!interpolator_) {
-    logError("out of memory", "cannot create an interpolator for the '%4s' tag", SigText(tried).text);
+    logError("out of memory", "cannot create an interpolator for the '%4s' tag",
+             SigText(tried).text);
     return -1;
   }
   if (!interpolator_->isValid()) {  // the interpolator logged why
@@ -315,8 +317,8 @@ int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned
   return 0;
 }
 
-int csICCProfileConverter::convert(uint16_t* in, uint16_t* out, unsigned count,
-                                   unsigned inStride, unsigned outStride) {
+int csICCProfileConverter::convert(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
+                                   unsigned outStride) {
   return convertPixels(in, out, count, inStride, outStride);
 }
 
@@ -337,15 +339,15 @@ int csICCProfileConverter::convert(double**, double**, unsigned) {
 
 const char* csICCProfileConverter::describe() {
   static char text[128];
-  std::snprintf(text, sizeof text, "Dir %d Int %d Wht %d in %d Out %d Interp...", dir_, ri_,
-                wmode_, inChannels_, outChannels_);
+  std::snprintf(text, sizeof text, "Dir %d Int %d Wht %d in %d Out %d Interp...", dir_, ri_, wmode_,
+                inChannels_, outChannels_);
   return text;
 }
 
 // --- matrix/TRC path (RGB with XYZ PCS, three channels each side) ---
 
-void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count,
-                                     unsigned inStride, unsigned outStride) {
+void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
+                                     unsigned outStride) {
   if (applyTRC_) {
     redTRC_->evaluate(in, in, count, inStride, inStride);
     greenTRC_->evaluate(in + 1, in + 1, count, inStride, inStride);
@@ -361,8 +363,8 @@ void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count
   }
 }
 
-void csICCProfileConverter::xyzToRGB(uint16_t* in, uint16_t* out, unsigned count,
-                                     unsigned inStride, unsigned outStride) {
+void csICCProfileConverter::xyzToRGB(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
+                                     unsigned outStride) {
   const csMatrix3& m = inverseMatrix_;
   uint16_t* o = out;
   for (unsigned i = 0; i < count; ++i, in += inStride, o += outStride) {

@@ -82,7 +82,8 @@ class csICCProfileConverter : public csColorConverter {
   csICCProfileConverter& operator=(const csICCProfileConverter&) = delete;
 
   int prepareMatrixTRC();
-  void tableStep(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);
+  void tableStep(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
+                 unsigned outStride);
   void tableStep(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
   template <typename T>
   int convertPixels(T* in, T* out, unsigned count, unsigned inStride, unsigned outStride);

@@ -93,8 +93,8 @@ const char* csICCProfileHeader::pcsName() const {
   return name;
 }
 
-void csICCProfileHeader::dateTime(uint16_t* year, uint16_t* month, uint16_t* day,
-                                  uint16_t* hours, uint16_t* minutes, uint16_t* seconds) const {
+void csICCProfileHeader::dateTime(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hours,
+                                  uint16_t* minutes, uint16_t* seconds) const {
   readDateTime(data_ + 24, year, month, day, hours, minutes, seconds);
 }
 

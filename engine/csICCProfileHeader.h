@@ -45,8 +45,8 @@ class csICCProfileHeader {
   const char* colorSpaceName() const;
   const char* pcsName() const;
 
-  void dateTime(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hours,
-                uint16_t* minutes, uint16_t* seconds) const;
+  void dateTime(uint16_t* year, uint16_t* month, uint16_t* day, uint16_t* hours, uint16_t* minutes,
+                uint16_t* seconds) const;
   void setDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hours, uint16_t minutes,
                    uint16_t seconds);
   void setDateTimeNow();

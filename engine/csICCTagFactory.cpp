@@ -22,16 +22,26 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
   // Blocks shorter than a type signature have no type; keep their bytes.
   const icSig type = size >= 4 ? readSig(data) : 0;
   switch (type) {
-    case makeSig("XYZ "): return new csICCXYZTag(signature, size, data);
-    case makeSig("desc"): return new csICCdescTag(signature, size, data);
-    case makeSig("text"): return new csICCtextTag(signature, size, data);
-    case makeSig("curv"): return new csICCcurvTag(signature, size, data);
-    case makeSig("mft1"): return new csICCmft1Tag(signature, size, data);
-    case makeSig("mft2"): return new csICCmft2Tag(signature, size, data);
-    case makeSig("para"): return new csICCparaTag(signature, size, data);
-    case makeSig("mluc"): return new csICCmlucTag(signature, size, data);
-    case makeSig("pseq"): return new csICCpseqTag(signature, size, data);
-    case makeSig("psid"): return new csICCpsidTag(signature, size, data);
+    case makeSig("XYZ "):
+      return new csICCXYZTag(signature, size, data);
+    case makeSig("desc"):
+      return new csICCdescTag(signature, size, data);
+    case makeSig("text"):
+      return new csICCtextTag(signature, size, data);
+    case makeSig("curv"):
+      return new csICCcurvTag(signature, size, data);
+    case makeSig("mft1"):
+      return new csICCmft1Tag(signature, size, data);
+    case makeSig("mft2"):
+      return new csICCmft2Tag(signature, size, data);
+    case makeSig("para"):
+      return new csICCparaTag(signature, size, data);
+    case makeSig("mluc"):
+      return new csICCmlucTag(signature, size, data);
+    case makeSig("pseq"):
+      return new csICCpseqTag(signature, size, data);
+    case makeSig("psid"):
+      return new csICCpsidTag(signature, size, data);
     default:
       break;
   }

@@ -23,13 +23,11 @@ csICCXYZTag::csICCXYZTag(icSig signature, const csVector3& xyz, uint32_t count) 
   build(signature, count, encode(xyz.x), encode(xyz.y), encode(xyz.z));
 }
 
-csICCXYZTag::csICCXYZTag(icSig signature, float X, float Y, float Z, uint32_t count)
-    : csICCTag() {
+csICCXYZTag::csICCXYZTag(icSig signature, float X, float Y, float Z, uint32_t count) : csICCTag() {
   build(signature, count, encode(X), encode(Y), encode(Z));
 }
 
-csICCXYZTag::csICCXYZTag(icSig signature, const int32_t xyzRaw[3], uint32_t count)
-    : csICCTag() {
+csICCXYZTag::csICCXYZTag(icSig signature, const int32_t xyzRaw[3], uint32_t count) : csICCTag() {
   if (!xyzRaw) {
     signature_ = signature;
     logFatal("null pointer", "csICCXYZTag constructed from null pointer");

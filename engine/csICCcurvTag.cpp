@@ -99,8 +99,8 @@ void csICCcurvTag::build() {
     return;
   }
   if (readSig(data_) != makeSig("curv")) {
-    logError("wrong tag type", "tag type is not 'curv' but'%c%c%c%c'", data_[0], data_[1],
-             data_[2], data_[3]);
+    logError("wrong tag type", "tag type is not 'curv' but'%c%c%c%c'", data_[0], data_[1], data_[2],
+             data_[3]);
     return;
   }
   const uint32_t n = readU32(data_ + COUNT_OFFSET);
@@ -176,8 +176,8 @@ int csICCcurvTag::evaluate(const uint16_t* in, uint16_t* out, size_t count, size
   return 0;
 }
 
-int csICCcurvTag::evaluateInverse(const uint16_t* in, uint16_t* out, size_t count,
-                                  size_t inStride, size_t outStride) const {
+int csICCcurvTag::evaluateInverse(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                  size_t outStride) const {
   if (!usable(in, out, count)) return -1;
   const uint16_t* table = inverse_;
   mapStrided(in, out, count, inStride, outStride, [table](uint16_t v) { return table[v]; });

@@ -45,13 +45,16 @@ inline uint16_t round255(uint32_t s) { return uint16_t((s + 127u) / 255u); }
 
 }  // namespace
 
-csICCmft1Interpolator::csICCmft1Interpolator(csICCmftTag* tag) : csICCmftInterpolator(tag) { setup(); }
+csICCmft1Interpolator::csICCmft1Interpolator(csICCmftTag* tag) : csICCmftInterpolator(tag) {
+  setup();
+}
 
 csICCmft1Interpolator::~csICCmft1Interpolator() {}
 
 int csICCmft1Interpolator::setup() {
   if (setupFrom(makeSig("mft1")) != 0) return -1;
-  for (unsigned i = 0; i < MAX_CHANNELS; ++i) gm1_[i] = gridPoints_[i] > 0 ? uint32_t(gridPoints_[i] - 1) : 0;
+  for (unsigned i = 0; i < MAX_CHANNELS; ++i)
+    gm1_[i] = gridPoints_[i] > 0 ? uint32_t(gridPoints_[i] - 1) : 0;
   return 0;
 }
 
@@ -64,7 +67,8 @@ void csICCmft1Interpolator::interpolateGrid(const uint16_t* in, uint16_t* out, s
     // Groups of eight pixels by the vector kernel where the CPU has one.
     mftsimplex::Grid g;
     simplexGrid(gm1_, &g);
-    const size_t done = mftsimplex::lut8Simplex(nIn_, nOut_, g, in, out, count, inStride, outStride);
+    const size_t done =
+        mftsimplex::lut8Simplex(nIn_, nOut_, g, in, out, count, inStride, outStride);
     in += done * inStride;
     out += done * outStride;
     count -= done;
@@ -127,7 +131,8 @@ void csICCmft1Interpolator::kernel4(const uint16_t* in, uint16_t* out, size_t co
     const uint8_t* c2 = c1 + s[1];
     const uint8_t* c3 = c2 + s[2];
     const uint8_t* c4 = c3 + s[3];
-    const uint32_t w0 = 65535 - r[0], w1 = r[0] - r[1], w2 = r[1] - r[2], w3 = r[2] - r[3], w4 = r[3];
+    const uint32_t w0 = 65535 - r[0], w1 = r[0] - r[1], w2 = r[1] - r[2], w3 = r[2] - r[3],
+                   w4 = r[3];
     for (uint32_t k = 0; k < n; ++k)
       out[k] = round255(c0[k] * w0 + c1[k] * w1 + c2[k] * w2 + c3[k] * w3 + c4[k] * w4);
   }

@@ -25,7 +25,8 @@ int csICCmft1Tag::parseLayout() {
 }
 
 void csICCmft1Tag::getInputEntries(const uint16_t* index, uint16_t* out) const {
-  for (uint32_t i = 0; i < nIn_; ++i) out[i] = widen(inputTable_[i][clampIndex(index[i], inputEntries_)]);
+  for (uint32_t i = 0; i < nIn_; ++i)
+    out[i] = widen(inputTable_[i][clampIndex(index[i], inputEntries_)]);
 }
 
 void csICCmft1Tag::getOutputEntries(const uint16_t* index, uint16_t* out) const {
@@ -46,7 +47,8 @@ void csICCmft1Tag::getGridPoint(const uint16_t* coords, double* out) const {
 }
 
 void csICCmft1Tag::setInputEntries(const uint16_t* index, const uint16_t* value) {
-  for (uint32_t i = 0; i < nIn_; ++i) inputTable_[i][clampIndex(index[i], inputEntries_)] = narrow(value[i]);
+  for (uint32_t i = 0; i < nIn_; ++i)
+    inputTable_[i][clampIndex(index[i], inputEntries_)] = narrow(value[i]);
 }
 
 void csICCmft1Tag::setOutputEntries(const uint16_t* index, const uint16_t* value) {

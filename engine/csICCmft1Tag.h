@@ -22,7 +22,6 @@ class csICCmft1Tag : public csICCmftTag {
   void setOutputEntries(const uint16_t* index, const uint16_t* value) override;
   void setGridPoint(const uint16_t* coords, const uint16_t* value) override;
   int parseLayout() override;
-
 };
 
 #endif

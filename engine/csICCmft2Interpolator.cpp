@@ -57,7 +57,8 @@ int csICCmft2Interpolator::setup() {
              SigText(tag_->signature()).text);
     return -1;
   }
-  for (unsigned i = 0; i < MAX_CHANNELS; ++i) gm1_[i] = gridPoints_[i] > 0 ? uint32_t(gridPoints_[i] - 1) : 0;
+  for (unsigned i = 0; i < MAX_CHANNELS; ++i)
+    gm1_[i] = gridPoints_[i] > 0 ? uint32_t(gridPoints_[i] - 1) : 0;
   return 0;
 }
 
@@ -79,7 +80,8 @@ void csICCmft2Interpolator::interpolateGrid(const uint16_t* in, uint16_t* out, s
     // Groups of eight pixels by the vector kernel where the CPU has one.
     mftsimplex::Grid g;
     simplexGrid(gm1_, &g);
-    const size_t done = mftsimplex::lut16Simplex(nIn_, nOut_, g, in, out, count, inStride, outStride);
+    const size_t done =
+        mftsimplex::lut16Simplex(nIn_, nOut_, g, in, out, count, inStride, outStride);
     in += done * inStride;
     out += done * outStride;
     count -= done;
@@ -118,8 +120,9 @@ void csICCmft2Interpolator::kernel3(const uint16_t* in, uint16_t* out, size_t co
     const uint8_t* c3 = c2 + sc;
     const uint32_t w0 = 65536 - fa, w1 = fa - fb, w2 = fb - fc, w3 = fc;
     for (uint32_t k = 0; k < n; ++k) {
-      const uint32_t acc =
-          (ld(c0 + 2 * k) * w0 + ld(c1 + 2 * k) * w1 + ld(c2 + 2 * k) * w2 + ld(c3 + 2 * k) * w3 + 128) >> 8;
+      const uint32_t acc = (ld(c0 + 2 * k) * w0 + ld(c1 + 2 * k) * w1 + ld(c2 + 2 * k) * w2 +
+                            ld(c3 + 2 * k) * w3 + 128) >>
+                           8;
       out[k] = uint16_t((acc + 128) >> 8);
     }
   }
@@ -148,7 +151,8 @@ void csICCmft2Interpolator::kernel4(const uint16_t* in, uint16_t* out, size_t co
     const uint8_t* c2 = c1 + s[1];
     const uint8_t* c3 = c2 + s[2];
     const uint8_t* c4 = c3 + s[3];
-    const uint32_t w0 = 65536 - f[0], w1 = f[0] - f[1], w2 = f[1] - f[2], w3 = f[2] - f[3], w4 = f[3];
+    const uint32_t w0 = 65536 - f[0], w1 = f[0] - f[1], w2 = f[1] - f[2], w3 = f[2] - f[3],
+                   w4 = f[3];
     for (uint32_t k = 0; k < n; ++k) {
       const uint32_t acc = (ld(c0 + 2 * k) * w0 + ld(c1 + 2 * k) * w1 + ld(c2 + 2 * k) * w2 +
                             ld(c3 + 2 * k) * w3 + ld(c4 + 2 * k) * w4 + 128) >>

@@ -40,10 +40,13 @@ class csICCmft2Interpolator : public csICCmftInterpolator {
 
  private:
   template <unsigned NOUT>
-  void kernel3(const uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride) const;
+  void kernel3(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+               size_t outStride) const;
   template <unsigned NOUT>
-  void kernel4(const uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride) const;
-  void kernelN(const uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride) const;
+  void kernel4(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+               size_t outStride) const;
+  void kernelN(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+               size_t outStride) const;
 
   csICCmft2Tag* tag2_;
   uint32_t gm1_[MAX_CHANNELS];  // grid points - 1 per dimension

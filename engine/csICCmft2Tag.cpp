@@ -29,7 +29,8 @@ int csICCmft2Tag::parseLayout() {
   clearLayout();
   if (!data_ || size_ < LUT16_HEAD)
     return refuse("block of %u bytes is shorter than the %u-byte lut16 head", size_, LUT16_HEAD);
-  return layout(2, LUT16_HEAD, data_[8], data_[9], data_[10], readU16(data_ + 48), readU16(data_ + 50));
+  return layout(2, LUT16_HEAD, data_[8], data_[9], data_[10], readU16(data_ + 48),
+                readU16(data_ + 50));
 }
 
 void csICCmft2Tag::swapRegion() {
@@ -65,7 +66,8 @@ void csICCmft2Tag::store(uint8_t* p, uint16_t v) const {
 }
 
 void csICCmft2Tag::getInputEntries(const uint16_t* index, uint16_t* out) const {
-  for (uint32_t i = 0; i < nIn_; ++i) out[i] = load(inputTable_[i] + 2 * clampIndex(index[i], inputEntries_));
+  for (uint32_t i = 0; i < nIn_; ++i)
+    out[i] = load(inputTable_[i] + 2 * clampIndex(index[i], inputEntries_));
 }
 
 void csICCmft2Tag::getOutputEntries(const uint16_t* index, uint16_t* out) const {
@@ -86,7 +88,8 @@ void csICCmft2Tag::getGridPoint(const uint16_t* coords, double* out) const {
 }
 
 void csICCmft2Tag::setInputEntries(const uint16_t* index, const uint16_t* value) {
-  for (uint32_t i = 0; i < nIn_; ++i) store(inputTable_[i] + 2 * clampIndex(index[i], inputEntries_), value[i]);
+  for (uint32_t i = 0; i < nIn_; ++i)
+    store(inputTable_[i] + 2 * clampIndex(index[i], inputEntries_), value[i]);
 }
 
 void csICCmft2Tag::setOutputEntries(const uint16_t* index, const uint16_t* value) {

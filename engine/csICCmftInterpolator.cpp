@@ -11,8 +11,8 @@
 #include "csICCLog.h"
 #include "csICCPCS.h"
 #include "csICCmft1Interpolator.h"
-#include "csICCmft2Interpolator.h"
 #include "csICCmft1Tag.h"
+#include "csICCmft2Interpolator.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftSimplex.h"
 
@@ -62,12 +62,15 @@ csICCmftInterpolator* csICCmftInterpolator::create(csICCTag* tag) {
   const icSig type = tag->data() && tag->size() >= 4 ? tag->typeSignature() : 0;
   csICCmftInterpolator* interp = nullptr;
   if (type == makeSig("mft1")) {
-    if (auto* t = dynamic_cast<csICCmft1Tag*>(tag)) interp = new (std::nothrow) csICCmft1Interpolator(t);
+    if (auto* t = dynamic_cast<csICCmft1Tag*>(tag))
+      interp = new (std::nothrow) csICCmft1Interpolator(t);
   } else if (type == makeSig("mft2")) {
-    if (auto* t = dynamic_cast<csICCmft2Tag*>(tag)) interp = new (std::nothrow) csICCmft2Interpolator(t);
+    if (auto* t = dynamic_cast<csICCmft2Tag*>(tag))
+      interp = new (std::nothrow) csICCmft2Interpolator(t);
   }
   if (!interp) {
-    logError("unsupported mft tag type", "cannot create an interpolator for tag '%4s' of type '%4s'",
+    logError("unsupported mft tag type",
+             "cannot create an interpolator for tag '%4s' of type '%4s'",
              SigText(tag->signature()).text, SigText(type).text);
     return nullptr;
   }
@@ -172,14 +175,16 @@ void csICCmftInterpolator::simplexGrid(const uint32_t* gm1, mftsimplex::Grid* g)
 
 unsigned csICCmftInterpolator::numExpandedTables() const {
   unsigned n = 0;
-  for (unsigned i = 0; i < MAX_CHANNELS; ++i) n += (expandedInput_[i] != nullptr) + (expandedOutput_[i] != nullptr);
+  for (unsigned i = 0; i < MAX_CHANNELS; ++i)
+    n += (expandedInput_[i] != nullptr) + (expandedOutput_[i] != nullptr);
   return n;
 }
 
 // ---------------------------------------------------------------- pipeline
 
 bool csICCmftInterpolator::readyToConvert() const {
-  if (!valid_) logError("bad lut tag", "conversion through a lut interpolator that failed its setup");
+  if (!valid_)
+    logError("bad lut tag", "conversion through a lut interpolator that failed its setup");
   return valid_;
 }
 
@@ -239,7 +244,8 @@ int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, s
   // Buffers that share memory, or tables that could not be built: the steps
   // one after another over the whole buffer, as defined.
   const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * inStride + nIn_);
-  const uintptr_t outBegin = uintptr_t(out), outEnd = uintptr_t(out + (count - 1) * outStride + nOut_);
+  const uintptr_t outBegin = uintptr_t(out),
+                  outEnd = uintptr_t(out + (count - 1) * outStride + nOut_);
   if (!tablesBuilt || (inBegin < outEnd && outBegin < inEnd)) {
     if (v4ToV2In) lab16v4ToV2(in, in, int(count), int(inStride), int(inStride));
     pipeline(in, out, count, inStride, outStride);
@@ -248,9 +254,9 @@ int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, s
   }
 
   // Fused, and the input buffer only read. First, where the CPU and the
-  // shape allow, groups of eight pixels through the vector pipeline; then blocks of pixels through the input
-  // steps into a small packed buffer, the grid kernel, and the output steps
-  // straight into `out`.
+  // shape allow, groups of eight pixels through the vector pipeline; then blocks of pixels through
+  // the input steps into a small packed buffer, the grid kernel, and the output steps straight into
+  // `out`.
   size_t done = 0;
   if (!matrix && (nIn_ == 3 || nIn_ == 4) && (nOut_ == 3 || nOut_ == 4)) {
     mftsimplex::Pipeline pl;
@@ -281,9 +287,11 @@ int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, s
         const uint16_t* t = matrix ? nullptr : inTable[ch];
         if (v4ToV2In && ch < 3) {
           if (t)
-            for (size_t p = 0; p < n; ++p) d[p * nIn_] = t[(uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16];
+            for (size_t p = 0; p < n; ++p)
+              d[p * nIn_] = t[(uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16];
           else
-            for (size_t p = 0; p < n; ++p) d[p * nIn_] = uint16_t((uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16);
+            for (size_t p = 0; p < n; ++p)
+              d[p * nIn_] = uint16_t((uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16);
         } else if (t) {
           for (size_t p = 0; p < n; ++p) d[p * nIn_] = t[s[p * inStride]];
         } else {
@@ -405,13 +413,15 @@ const uint16_t* csICCmftInterpolator::expanded(bool output, unsigned ch) {
     if (std::memcmp(o, src, size_t(len) * bytesPerEntry_) != 0) continue;
     const uint16_t* t = expanded(output, other);
     if (!t) return nullptr;
-    (output ? identityOutput_ : identityInput_)[ch] = (output ? identityOutput_ : identityInput_)[other];
+    (output ? identityOutput_ : identityInput_)[ch] =
+        (output ? identityOutput_ : identityInput_)[other];
     return *slot = const_cast<uint16_t*>(t);
   }
   uint16_t* table = new (std::nothrow) uint16_t[65536];
   if (!table) {
     expandFailed_ = true;
-    logError("out of memory", "no room for a 65536-entry curve table; curves are evaluated per value");
+    logError("out of memory",
+             "no room for a 65536-entry curve table; curves are evaluated per value");
     return nullptr;
   }
   switch (entryKind()) {
@@ -472,7 +482,8 @@ void csICCmftInterpolator::curves16(bool output, const uint16_t* in, uint16_t* o
   const uint32_t n = output ? nOut_ : nIn_;
   inStride = orDefault(inStride, n);
   outStride = orDefault(outStride, n);
-  for (uint32_t ch = 0; ch < n; ++ch) curveChannel16(output, ch, in + ch, inStride, out + ch, outStride, count);
+  for (uint32_t ch = 0; ch < n; ++ch)
+    curveChannel16(output, ch, in + ch, inStride, out + ch, outStride, count);
 }
 
 void csICCmftInterpolator::curvesDouble(bool output, const double* in, double* out, size_t count,
@@ -507,7 +518,8 @@ void csICCmftInterpolator::outputCurves(const double* in, double* out, size_t co
 }
 
 template <typename T>
-void csICCmftInterpolator::planarCurves(bool output, const T* const* in, T* const* out, size_t count) {
+void csICCmftInterpolator::planarCurves(bool output, const T* const* in, T* const* out,
+                                        size_t count) {
   if (!valid_) return;
   const uint32_t n = output ? nOut_ : nIn_;
   for (uint32_t c = 0; c < n; ++c) {
@@ -524,7 +536,8 @@ void csICCmftInterpolator::planarCurves(bool output, const T* const* in, T* cons
   }
 }
 
-void csICCmftInterpolator::inputCurves(const uint16_t* const* in, uint16_t* const* out, size_t count) {
+void csICCmftInterpolator::inputCurves(const uint16_t* const* in, uint16_t* const* out,
+                                       size_t count) {
   planarCurves(false, in, out, count);
 }
 
@@ -532,7 +545,8 @@ void csICCmftInterpolator::inputCurves(const double* const* in, double* const* o
   planarCurves(false, in, out, count);
 }
 
-void csICCmftInterpolator::outputCurves(const uint16_t* const* in, uint16_t* const* out, size_t count) {
+void csICCmftInterpolator::outputCurves(const uint16_t* const* in, uint16_t* const* out,
+                                        size_t count) {
   planarCurves(true, in, out, count);
 }
 
@@ -620,7 +634,8 @@ void csICCmftInterpolator::interpolateGrid(const double* in, double* out, size_t
   }
 }
 
-void csICCmftInterpolator::interpolateGrid(const double* const* in, double* const* out, size_t count) {
+void csICCmftInterpolator::interpolateGrid(const double* const* in, double* const* out,
+                                           size_t count) {
   if (!valid_) return;
   for (uint32_t iin = 0; iin < nIn_; ++iin) assert(in[iin] != 0 && "rawf_in[iin] != 0");
   for (uint32_t iout = 0; iout < nOut_; ++iout) assert(out[iout] != 0 && "rawf_out[iout] !=0");

@@ -68,7 +68,8 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
     const __m256i t = _mm256_mullo_epi32(x[d], ax.gm1[d]);
     __m256i cell;
     if (LUT8) {
-      const __m256i qd = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), c1), 16);
+      const __m256i qd = _mm256_srli_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), c1), 16);
       cell = _mm256_min_epu32(qd, ax.top[d]);
       f[d] = _mm256_add_epi32(_mm256_sub_epi32(t, _mm256_slli_epi32(cell, 16)), cell);
     } else {
@@ -96,7 +97,7 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
     for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
     for (unsigned i = 0; i <= NIN; ++i) {
       if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
-      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+      const __m256i w = i == 0     ? _mm256_sub_epi32(one, f[0])
                         : i == NIN ? f[NIN - 1]
                                    : _mm256_sub_epi32(f[i - 1], f[i]);
       const __m256i e = _mm256_i32gather_epi32(base, c, 1);
@@ -121,7 +122,7 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
     __m256i evenLo = _mm256_setzero_si256(), oddLo = evenLo, evenHi = evenLo, oddHi = evenLo;
     for (unsigned i = 0; i <= NIN; ++i) {
       if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
-      const __m256i w = i == 0 ? _mm256_sub_epi32(one, f[0])
+      const __m256i w = i == 0     ? _mm256_sub_epi32(one, f[0])
                         : i == NIN ? f[NIN - 1]
                                    : _mm256_sub_epi32(f[i - 1], f[i]);
       const __m256i gLo = _mm256_i32gather_epi64(base64, _mm256_castsi256_si128(c), 1);
@@ -148,25 +149,30 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
 // Lanes i0 of a, i1 of b where FROM1 has bits set, i2 of c where FROM2 has.
 template <int FROM1, int FROM2>
 MFT_AVX2 inline __m256i pick3(__m256i a, __m256i b, __m256i c, __m256i i0, __m256i i1, __m256i i2) {
-  return _mm256_blend_epi32(
-      _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, i0), _mm256_permutevar8x32_epi32(b, i1), FROM1),
-      _mm256_permutevar8x32_epi32(c, i2), FROM2);
+  return _mm256_blend_epi32(_mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, i0),
+                                               _mm256_permutevar8x32_epi32(b, i1), FROM1),
+                            _mm256_permutevar8x32_epi32(c, i2), FROM2);
 }
 
 // Eight pixels of three packed 16-bit channels (48 bytes, all read) into
 // one vector of 32-bit lanes per channel.
 MFT_AVX2 inline void split3(const uint16_t* s, __m256i* ch) {
   const __m256i w0 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-  const __m256i w1 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)));
-  const __m256i w2 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+  const __m256i w1 =
+      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)));
+  const __m256i w2 =
+      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
   // Value e of the 24 is lane e % 8 of w[e / 8]; channel d of pixel p is
   // value 3 p + d.
   ch[0] = pick3<0x38, 0xC0>(w0, w1, w2, _mm256_setr_epi32(0, 3, 6, 0, 0, 0, 0, 0),
-                            _mm256_setr_epi32(0, 0, 0, 1, 4, 7, 0, 0), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 2, 5));
+                            _mm256_setr_epi32(0, 0, 0, 1, 4, 7, 0, 0),
+                            _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 2, 5));
   ch[1] = pick3<0x18, 0xE0>(w0, w1, w2, _mm256_setr_epi32(1, 4, 7, 0, 0, 0, 0, 0),
-                            _mm256_setr_epi32(0, 0, 0, 2, 5, 0, 0, 0), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 3, 6));
+                            _mm256_setr_epi32(0, 0, 0, 2, 5, 0, 0, 0),
+                            _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 3, 6));
   ch[2] = pick3<0x1C, 0xE0>(w0, w1, w2, _mm256_setr_epi32(2, 5, 0, 0, 0, 0, 0, 0),
-                            _mm256_setr_epi32(0, 0, 0, 3, 6, 0, 0, 0), _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 4, 7));
+                            _mm256_setr_epi32(0, 0, 0, 3, 6, 0, 0, 0),
+                            _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 4, 7));
 }
 
 template <unsigned NIN, unsigned NOUT, bool LUT8>
@@ -177,7 +183,7 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
   constexpr size_t CHUNK = 64;
   alignas(32) uint32_t x[NIN][CHUNK];
   alignas(32) uint32_t r[LUT8 ? NOUT : 1][LUT8 ? CHUNK : 8];  // lut8: per channel
-  alignas(32) uint16_t rp[LUT8 ? 16 : CHUNK * 4];              // lut16: per pixel
+  alignas(32) uint16_t rp[LUT8 ? 16 : CHUNK * 4];             // lut16: per pixel
   auto result = [&](unsigned k, size_t p) -> uint32_t { return LUT8 ? r[k][p] : rp[p * 4 + k]; };
   const size_t total = count / 8 * 8;
   for (size_t done = 0; done < total;) {
@@ -194,7 +200,8 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
         __m256i ch[3];
         split3(src + g8 * 3, ch);
         for (unsigned d = 0; d < 3; ++d) {
-          if (pl.v4ToV2In) ch[d] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ch[d], v4), half), 16);
+          if (pl.v4ToV2In)
+            ch[d] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ch[d], v4), half), 16);
           _mm256_store_si256(reinterpret_cast<__m256i*>(x[d] + g8), ch[d]);
         }
       }
@@ -202,25 +209,29 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
         if (const uint16_t* t = pl.in[d])
           for (size_t p = 0; p < n; ++p) x[d][p] = t[x[d][p]];
     } else
-    for (unsigned d = 0; d < NIN; ++d) {
-      const uint16_t* t = pl.in[d];
-      if (pl.v4ToV2In && d < 3) {
-        if (t)
-          for (size_t p = 0; p < n; ++p) x[d][p] = t[(uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16];
-        else
-          for (size_t p = 0; p < n; ++p) x[d][p] = (uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16;
-      } else if (t) {
-        for (size_t p = 0; p < n; ++p) x[d][p] = t[src[p * is + d]];
-      } else {
-        for (size_t p = 0; p < n; ++p) x[d][p] = src[p * is + d];
+      for (unsigned d = 0; d < NIN; ++d) {
+        const uint16_t* t = pl.in[d];
+        if (pl.v4ToV2In && d < 3) {
+          if (t)
+            for (size_t p = 0; p < n; ++p)
+              x[d][p] = t[(uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16];
+          else
+            for (size_t p = 0; p < n; ++p)
+              x[d][p] = (uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16;
+        } else if (t) {
+          for (size_t p = 0; p < n; ++p) x[d][p] = t[src[p * is + d]];
+        } else {
+          for (size_t p = 0; p < n; ++p) x[d][p] = src[p * is + d];
+        }
       }
-    }
     for (size_t g8 = 0; g8 < n; g8 += 8) {
       __m256i xv[NIN], q[NOUT];
-      for (unsigned d = 0; d < NIN; ++d) xv[d] = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d] + g8));
+      for (unsigned d = 0; d < NIN; ++d)
+        xv[d] = _mm256_load_si256(reinterpret_cast<const __m256i*>(x[d] + g8));
       simplex8<NIN, NOUT, LUT8>(ax, base, xv, q, LUT8 ? rp : rp + g8 * 4);
       if (LUT8)
-        for (unsigned k = 0; k < NOUT; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
+        for (unsigned k = 0; k < NOUT; ++k)
+          _mm256_store_si256(reinterpret_cast<__m256i*>(r[k] + g8), q[k]);
     }
     // Four packed output channels go out as one 64-bit word per pixel.
     if (NOUT == 4 && os == 4 && !pl.v2ToV4Out) {
@@ -234,26 +245,27 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
         std::memcpy(dst + p * 4, &w, 8);
       }
     } else
-    for (unsigned k = 0; k < NOUT; ++k) {
-      const uint16_t* t = pl.out[k];
-      if (pl.v2ToV4Out && k < 3) {
-        for (size_t p = 0; p < n; ++p) {
-          const uint32_t v = t ? t[result(k, p)] : result(k, p);
-          dst[p * os + k] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
+      for (unsigned k = 0; k < NOUT; ++k) {
+        const uint16_t* t = pl.out[k];
+        if (pl.v2ToV4Out && k < 3) {
+          for (size_t p = 0; p < n; ++p) {
+            const uint32_t v = t ? t[result(k, p)] : result(k, p);
+            dst[p * os + k] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
+          }
+        } else if (t) {
+          for (size_t p = 0; p < n; ++p) dst[p * os + k] = t[result(k, p)];
+        } else {
+          for (size_t p = 0; p < n; ++p) dst[p * os + k] = uint16_t(result(k, p));
         }
-      } else if (t) {
-        for (size_t p = 0; p < n; ++p) dst[p * os + k] = t[result(k, p)];
-      } else {
-        for (size_t p = 0; p < n; ++p) dst[p * os + k] = uint16_t(result(k, p));
       }
-    }
     done += n;
   }
   return total;
 }
 
 template <bool LUT8>
-size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, size_t is, size_t os) {
+size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, size_t is,
+           size_t os) {
   if (count < 8 || !haveAVX2() || !usable(pl.grid)) return 0;
   // A chunk is read whole before it is written: the same as pixel by pixel
   // unless the output runs into inputs not yet read. Only the exact in-place
@@ -263,10 +275,14 @@ size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, 
   const bool inPlace = inBegin == outBegin && is == os && is >= pl.nIn && is >= pl.nOut;
   if (inBegin < outEnd && outBegin < inEnd && !inPlace) return 0;
   switch (pl.nIn * 16 + pl.nOut) {
-    case 0x33: return pipeline<3, 3, LUT8>(pl, in, out, count, is, os);
-    case 0x34: return pipeline<3, 4, LUT8>(pl, in, out, count, is, os);
-    case 0x43: return pipeline<4, 3, LUT8>(pl, in, out, count, is, os);
-    case 0x44: return pipeline<4, 4, LUT8>(pl, in, out, count, is, os);
+    case 0x33:
+      return pipeline<3, 3, LUT8>(pl, in, out, count, is, os);
+    case 0x34:
+      return pipeline<3, 4, LUT8>(pl, in, out, count, is, os);
+    case 0x43:
+      return pipeline<4, 3, LUT8>(pl, in, out, count, is, os);
+    case 0x44:
+      return pipeline<4, 4, LUT8>(pl, in, out, count, is, os);
   }
   return 0;
 }
@@ -274,7 +290,14 @@ size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, 
 // The grid step alone: the pipeline with identity curves and no re-encoding.
 size_t gridOnly(bool lut8, unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in,
                 uint16_t* out, size_t count, size_t is, size_t os) {
-  Pipeline pl{g, lut8, nIn, nOut, {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}, false, false};
+  Pipeline pl{g,
+              lut8,
+              nIn,
+              nOut,
+              {nullptr, nullptr, nullptr, nullptr},
+              {nullptr, nullptr, nullptr, nullptr},
+              false,
+              false};
   return lut8 ? run<true>(pl, in, out, count, is, os) : run<false>(pl, in, out, count, is, os);
 }
 
@@ -301,9 +324,17 @@ size_t pipelineSimplex(const Pipeline& pl, const uint16_t* in, uint16_t* out, si
 #else
 
 namespace mftsimplex {
-size_t lut16Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
-size_t lut8Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
-size_t pipelineSimplex(const Pipeline&, const uint16_t*, uint16_t*, size_t, size_t, size_t) { return 0; }
+size_t lut16Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t,
+                    size_t) {
+  return 0;
+}
+size_t lut8Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t,
+                   size_t) {
+  return 0;
+}
+size_t pipelineSimplex(const Pipeline&, const uint16_t*, uint16_t*, size_t, size_t, size_t) {
+  return 0;
+}
 }  // namespace mftsimplex
 
 #endif

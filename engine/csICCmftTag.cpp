@@ -68,7 +68,8 @@ int csICCmftTag::layout(uint32_t bytesPerEntry, uint32_t headBytes, uint32_t nIn
   uint64_t plane = bytesPerEntry;
   for (uint32_t d = 0; d < nIn; ++d) {
     plane *= g;
-    if (plane > size) return refuse("grid of %u^%u points larger than the %u-byte block", g, nIn, size_);
+    if (plane > size)
+      return refuse("grid of %u^%u points larger than the %u-byte block", g, nIn, size_);
   }
   const uint64_t inBytes = uint64_t(nIn) * inputEntries * bytesPerEntry;
   const uint64_t gridBytes = uint64_t(nOut) * plane;

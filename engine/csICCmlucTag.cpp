@@ -80,8 +80,8 @@ bool csICCmlucTag::measure(const uint8_t* block, uint32_t available, uint32_t* l
     return false;
   }
   if (available >= 4 && readSig(block) != makeSig("mluc")) {
-    logError("wrong tag type", "tag type is not 'mluc' but'%c%c%c%c'", block[0], block[1],
-             block[2], block[3]);
+    logError("wrong tag type", "tag type is not 'mluc' but'%c%c%c%c'", block[0], block[1], block[2],
+             block[3]);
     return false;
   }
   if (available < HEADER_SIZE) {
@@ -177,8 +177,8 @@ uint32_t csICCmlucTag::indexOf(uint16_t languageCode, uint16_t countryCode) cons
   if (recSize < RECORD_SIZE) return INDEX_NOTFOUND;
   // Only records that lie within the block can match, whatever the count says.
   const uint64_t inBlock = (size_ - HEADER_SIZE) / recSize;
-  const uint32_t records = numberOfRecords() < inBlock ? numberOfRecords()
-                                                       : static_cast<uint32_t>(inBlock);
+  const uint32_t records =
+      numberOfRecords() < inBlock ? numberOfRecords() : static_cast<uint32_t>(inBlock);
   for (uint32_t i = 0; i < records; ++i) {
     const uint8_t* rec = data_ + HEADER_SIZE + uint64_t(recSize) * i;
     if (readU16(rec + LANGUAGE) == languageCode && readU16(rec + COUNTRY) == countryCode) return i;

@@ -48,7 +48,13 @@ uint32_t csICCparaTag::sizeForType(uint32_t type) {
 csICCparaTag::csICCparaTag(icSig signature, uint32_t size, const uint8_t* data)
     : csICCTag(signature, size, data),
       type_(-1),
-      gamma_(1.0f), a_(1.0f), b_(0.0f), c_(0.0f), d_(0.0f), e_(0.0f), f_(0.0f),
+      gamma_(1.0f),
+      a_(1.0f),
+      b_(0.0f),
+      c_(0.0f),
+      d_(0.0f),
+      e_(0.0f),
+      f_(0.0f),
       forward_(nullptr),
       inverse_(nullptr),
       warnedNotInjective_(false) {
@@ -69,7 +75,13 @@ csICCparaTag::csICCparaTag(icSig signature, uint32_t size, const uint8_t* data)
 csICCparaTag::csICCparaTag(const uint8_t* data, uint32_t sizeLimit)
     : csICCTag(),
       type_(-1),
-      gamma_(1.0f), a_(1.0f), b_(0.0f), c_(0.0f), d_(0.0f), e_(0.0f), f_(0.0f),
+      gamma_(1.0f),
+      a_(1.0f),
+      b_(0.0f),
+      c_(0.0f),
+      d_(0.0f),
+      e_(0.0f),
+      f_(0.0f),
       forward_(nullptr),
       inverse_(nullptr),
       warnedNotInjective_(false) {
@@ -107,7 +119,13 @@ csICCparaTag::csICCparaTag(const uint8_t* data, uint32_t sizeLimit)
 csICCparaTag::csICCparaTag(const csICCparaTag& other)
     : csICCTag(other),
       type_(-1),
-      gamma_(1.0f), a_(1.0f), b_(0.0f), c_(0.0f), d_(0.0f), e_(0.0f), f_(0.0f),
+      gamma_(1.0f),
+      a_(1.0f),
+      b_(0.0f),
+      c_(0.0f),
+      d_(0.0f),
+      e_(0.0f),
+      f_(0.0f),
       forward_(nullptr),
       inverse_(nullptr),
       warnedNotInjective_(false) {
@@ -183,8 +201,8 @@ uint32_t csICCparaTag::parse(const uint8_t* data, uint32_t size, bool buildForwa
   }
   if (size < needed) {
     logError("corrupt tag data",
-             "parametricCurveType: function type %u needs %u bytes, the tag holds %u", type,
-             needed, size);
+             "parametricCurveType: function type %u needs %u bytes, the tag holds %u", type, needed,
+             size);
     return 0;
   }
 
@@ -604,8 +622,8 @@ int csICCparaTag::evaluateTable(const uint16_t* in, uint16_t* out, uint32_t coun
   return 0;
 }
 
-int csICCparaTag::evaluateDouble(const double* in, double* out, uint32_t count,
-                                 uint32_t inStride, uint32_t outStride, bool inverseFunction) {
+int csICCparaTag::evaluateDouble(const double* in, double* out, uint32_t count, uint32_t inStride,
+                                 uint32_t outStride, bool inverseFunction) {
   const char* operation = inverseFunction ? "evaluateInverse" : "evaluate";
   if (!in || !out) {
     logFatal("null pointer", "csICCparaTag::%s called with null pointer", operation);
@@ -640,7 +658,7 @@ int csICCparaTag::evaluate(const double* in, double* out, uint32_t count, uint32
   return evaluateDouble(in, out, count, inStride, outStride, false);
 }
 
-int csICCparaTag::evaluateInverse(const double* in, double* out, uint32_t count,
-                                  uint32_t inStride, uint32_t outStride) {
+int csICCparaTag::evaluateInverse(const double* in, double* out, uint32_t count, uint32_t inStride,
+                                  uint32_t outStride) {
   return evaluateDouble(in, out, count, inStride, outStride, true);
 }

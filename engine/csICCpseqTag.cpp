@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t HEADER_SIZE = 12;
-constexpr uint32_t FIXED_SIZE = 20;  // manufacturer, model, attributes, technology
+constexpr uint32_t FIXED_SIZE = 20;       // manufacturer, model, attributes, technology
 constexpr uint32_t EMPTY_DESC_SIZE = 91;  // a desc block with the empty string
 
 // Length of a desc block from its counts (90 + n + 2 m), checked against the
@@ -175,8 +175,7 @@ int csICCpseqTag::appendDescription(const csICCProfileHeader& header, bool techn
       return -1;
     }
   }
-  if (technology)
-    logWarning("not implemented", "pseq: technology tag not implemented yet");
+  if (technology) logWarning("not implemented", "pseq: technology tag not implemented yet");
 
   // A missing description becomes the smallest one every reader accepts.
   const csICCdescTag emptyDesc("");

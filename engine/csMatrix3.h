@@ -18,8 +18,8 @@ class csMatrix3 {
  public:
   // All nine elements 0.
   csMatrix3();
-  csMatrix3(float c0x, float c0y, float c0z, float c1x, float c1y, float c1z, float c2x,
-            float c2y, float c2z);
+  csMatrix3(float c0x, float c0y, float c0z, float c1x, float c1y, float c1z, float c2x, float c2y,
+            float c2z);
   csMatrix3(const csVector3& c0, const csVector3& c1, const csVector3& c2);
   // Nine floats, column by column. A null pointer is logged (fatal level) and
   // gives the zero matrix.

@@ -27,8 +27,7 @@ constexpr double DRAW_MARGIN = 4096.0;
 
 constexpr int MAX_TICKS = 100;
 
-int clampPixel(double v)
-{
+int clampPixel(double v) {
   if (std::isnan(v)) return static_cast<int>(PIXEL_LIMIT);
   return static_cast<int>(std::clamp(v, -PIXEL_LIMIT, PIXEL_LIMIT));
 }
@@ -43,8 +42,7 @@ struct TickRun {
 
 // Ticks at origin + k*step inside [lo, hi]. A non-positive step turns the
 // axis off; a run of more than MAX_TICKS (or none) is reported as Bad.
-TickRun tickRun(double origin, double step, double lo, double hi)
-{
+TickRun tickRun(double origin, double step, double lo, double hi) {
   TickRun run;
   if (!(step > 0.0)) return run;
   run.state = TickState::Bad;
@@ -61,17 +59,15 @@ TickRun tickRun(double origin, double step, double lo, double hi)
   return run;
 }
 
-QString tickLabel(double value)
-{
+QString tickLabel(double value) {
   QString text = QString::number(value, 'f', 0);
   if (text == QLatin1String("-0")) text = QStringLiteral("0");
   return text;
 }
 
 // Liang-Barsky clipping of the segment (x0,y0)-(x1,y1) to a rectangle.
-bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left,
-                 double top, double right, double bottom)
-{
+bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top,
+                 double right, double bottom) {
   const double dx = x1 - x0;
   const double dy = y1 - y0;
   double t0 = 0.0;
@@ -107,55 +103,46 @@ Diagram::Diagram(QWidget* parent) : QFrame(parent), tip_(std::make_unique<Diagra
 
 Diagram::~Diagram() = default;
 
-void Diagram::fatalMisuse(const char* message)
-{
+void Diagram::fatalMisuse(const char* message) {
   qDebug("%s", message);
   std::exit(1);
 }
 
-DiagramList& Diagram::checkedList(unsigned list, const char* message)
-{
+DiagramList& Diagram::checkedList(unsigned list, const char* message) {
   if (list >= MAX_LISTS) fatalMisuse(message);
   return lists_[list];
 }
 
-void Diagram::setNumLists(unsigned n)
-{
+void Diagram::setNumLists(unsigned n) {
   if (n < 1 || n > MAX_LISTS)
     fatalMisuse("FATAL: DorOded::setNumLists(...) : parameter out of bounds!");
   numLists_ = n;
 }
 
-void Diagram::setShown(unsigned list, bool shown)
-{
+void Diagram::setShown(unsigned list, bool shown) {
   checkedList(list, "FATAL: DorOded::setShown(...) : parameter out of bounds!").shown = shown;
 }
 
-void Diagram::setDataStyle(unsigned list, int style)
-{
+void Diagram::setDataStyle(unsigned list, int style) {
   checkedList(list, "FATAL: DorOded::setDataStyle(...) : parameter out of bounds!").dataStyle =
       style;
 }
 
-void Diagram::setPointSize(unsigned list, int size)
-{
+void Diagram::setPointSize(unsigned list, int size) {
   checkedList(list, "FATAL: DorOded::setPointSize(...) : parameter out of bounds!").pointSize =
       size;
 }
 
-void Diagram::setLineWidth(unsigned list, int width)
-{
+void Diagram::setLineWidth(unsigned list, int width) {
   checkedList(list, "FATAL: DorOded::setLineWidth(...) : parameter out of bounds!").lineWidth =
       width;
 }
 
-void Diagram::setColor(unsigned list, const QColor& color)
-{
+void Diagram::setColor(unsigned list, const QColor& color) {
   checkedList(list, "FATAL: DorOded::setColor(...) : parameter out of bounds!").color = color;
 }
 
-void Diagram::appendPoint(unsigned list, double x, double y, int id)
-{
+void Diagram::appendPoint(unsigned list, double x, double y, int id) {
   DiagramList& l = checkedList(list, "FATAL: DorOded::appendPoint(...) : parameter out of bounds!");
   l.points.push_back(DiagramPoint{x, y, id});
   // Keep the requested range covering the data between paints (no padding).
@@ -170,15 +157,13 @@ void Diagram::appendPoint(unsigned list, double x, double y, int id)
   }
 }
 
-void Diagram::clearLists()
-{
+void Diagram::clearLists() {
   for (unsigned i = 0; i < numLists_; ++i) {
     std::vector<DiagramPoint>().swap(lists_[i].points);  // release the memory too
   }
 }
 
-const DiagramList& Diagram::list(unsigned list) const
-{
+const DiagramList& Diagram::list(unsigned list) const {
   if (list >= MAX_LISTS) fatalMisuse("FATAL: DorOded::list(...) : parameter out of bounds!");
   return lists_[list];
 }
@@ -186,14 +171,12 @@ const DiagramList& Diagram::list(unsigned list) const
 // ---------------------------------------------------------------------------
 // Geometry
 
-double Diagram::pixelX(double x) const
-{
+double Diagram::pixelX(double x) const {
   if (sx_ == 0.0) return marginLeft_;
   return std::floor((x - xLo_) * sx_ + 0.5) + marginLeft_;
 }
 
-double Diagram::pixelY(double y) const
-{
+double Diagram::pixelY(double y) const {
   if (sy_ == 0.0) return marginTop_;
   return std::floor((yHi_ - y) * sy_ + 0.5) + marginTop_;
 }
@@ -202,34 +185,31 @@ int Diagram::px(double x) const { return clampPixel(pixelX(x)); }
 
 int Diagram::py(double y) const { return clampPixel(pixelY(y)); }
 
-double Diagram::dataX(int X) const
-{
+double Diagram::dataX(int X) const {
   if (sx_ == 0.0) return (xLo_ + xHi_) / 2.0;
-  const std::uint32_t offset = static_cast<std::uint32_t>(X) - static_cast<std::uint32_t>(marginLeft_);
+  const std::uint32_t offset =
+      static_cast<std::uint32_t>(X) - static_cast<std::uint32_t>(marginLeft_);
   return xLo_ + offset / sx_;
 }
 
-double Diagram::dataY(int Y) const
-{
+double Diagram::dataY(int Y) const {
   if (sy_ == 0.0) return (yLo_ + yHi_) / 2.0;
-  const std::uint32_t offset = static_cast<std::uint32_t>(Y) - static_cast<std::uint32_t>(marginTop_);
+  const std::uint32_t offset =
+      static_cast<std::uint32_t>(Y) - static_cast<std::uint32_t>(marginTop_);
   return yHi_ - offset / sy_;
 }
 
-QRect Diagram::plotRect() const
-{
+QRect Diagram::plotRect() const {
   const int w = width() - marginLeft_ - marginRight_;
   const int h = height() - marginTop_ - marginBottom_;
   return QRect(QPoint(marginLeft_, marginTop_), QPoint(marginLeft_ + w, marginTop_ + h));
 }
 
-QRect Diagram::rangeRect() const
-{
+QRect Diagram::rangeRect() const {
   return QRect(QPoint(px(xLo_), py(yHi_)), QPoint(px(xHi_), py(yLo_)));
 }
 
-void Diagram::autoRange()
-{
+void Diagram::autoRange() {
   if (!(autoXMin || autoXMax || autoYMin || autoYMax)) return;
 
   // Lists before the first non-empty one hold nothing, so scanning all of
@@ -290,8 +270,7 @@ void Diagram::autoRange()
   if (seededYMax) yMax += 0.05 * (yMax - yMin);
 }
 
-void Diagram::computeScales(int w, int h)
-{
+void Diagram::computeScales(int w, int h) {
   xLo_ = std::min(xMin, xMax);
   xHi_ = std::max(xMin, xMax);
   yLo_ = std::min(yMin, yMax);
@@ -309,8 +288,7 @@ void Diagram::computeScales(int w, int h)
 // ---------------------------------------------------------------------------
 // Picking
 
-bool Diagram::findPoint(const QPoint& pos, unsigned* list, unsigned* index) const
-{
+bool Diagram::findPoint(const QPoint& pos, unsigned* list, unsigned* index) const {
   const double x = dataX(pos.x());
   const double y = dataY(pos.y());
   double best = 1e10;
@@ -347,8 +325,7 @@ void Diagram::drawUnderlay(QPainter& /*painter*/, int /*w*/, int /*h*/) {}
 
 void Diagram::drawOverlay(QPainter& /*painter*/, int /*w*/, int /*h*/) {}
 
-void Diagram::mousePressEvent(QMouseEvent* event)
-{
+void Diagram::mousePressEvent(QMouseEvent* event) {
   unsigned list = 0;
   unsigned index = 0;
   if (findPoint(event->position().toPoint(), &list, &index)) {
@@ -361,8 +338,7 @@ void Diagram::mousePressEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------
 // Painting
 
-void Diagram::paintEvent(QPaintEvent* /*event*/)
-{
+void Diagram::paintEvent(QPaintEvent* /*event*/) {
   const int w = width() - marginLeft_ - marginRight_;
   const int h = height() - marginTop_ - marginBottom_;
   QPainter painter(this);
@@ -381,8 +357,7 @@ void Diagram::paintEvent(QPaintEvent* /*event*/)
   drawOverlay(painter, w, h);
 }
 
-void Diagram::drawAxes(QPainter& painter)
-{
+void Diagram::drawAxes(QPainter& painter) {
   const int L = marginLeft_;
   const int T = marginTop_;
   const QRect plot = plotRect();
@@ -417,8 +392,7 @@ void Diagram::drawAxes(QPainter& painter)
         painter.drawLine(x, top, x, top + 3);
         const QString text = tickLabel(value);
         const int tw = fm.horizontalAdvance(text);
-        painter.drawText(QRect(x - tw / 2 + 1, top + 3, tw, marginBottom_), Qt::AlignHCenter,
-                         text);
+        painter.drawText(QRect(x - tw / 2 + 1, top + 3, tw, marginBottom_), Qt::AlignHCenter, text);
       }
     }
   }
@@ -462,8 +436,7 @@ void Diagram::drawAxes(QPainter& painter)
   }
 }
 
-void Diagram::drawShadowAndArrows(QPainter& painter)
-{
+void Diagram::drawShadowAndArrows(QPainter& painter) {
   const int L = marginLeft_;
   const int T = marginTop_;
   const QRect plot = plotRect();
@@ -515,15 +488,12 @@ void Diagram::drawShadowAndArrows(QPainter& painter)
   painter.drawLine(Ax + 2, T - 8, Ax + 2, T - 7);
 }
 
-void Diagram::drawDataSegment(QPainter& painter, double x0, double y0, double x1,
-                              double y1) const
-{
+void Diagram::drawDataSegment(QPainter& painter, double x0, double y0, double x1, double y1) const {
   double ax = pixelX(x0);
   double ay = pixelY(y0);
   double bx = pixelX(x1);
   double by = pixelY(y1);
-  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
-    return;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
   if (!clipSegment(ax, ay, bx, by, -DRAW_MARGIN, -DRAW_MARGIN, width() + DRAW_MARGIN,
                    height() + DRAW_MARGIN))
     return;
@@ -531,8 +501,7 @@ void Diagram::drawDataSegment(QPainter& painter, double x0, double y0, double x1
                    QPoint(static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by))));
 }
 
-void Diagram::drawCurves(QPainter& painter) const
-{
+void Diagram::drawCurves(QPainter& painter) const {
   for (unsigned i = 0; i < numLists_; ++i) {
     const DiagramList& l = lists_[i];
     if (!l.shown || l.points.empty()) continue;

@@ -33,17 +33,17 @@ struct DiagramPoint {
 // One list slot of a Diagram with its drawing attributes.
 struct DiagramList {
   std::vector<DiagramPoint> points;
-  bool shown = true;                 // hidden lists still scale and can be picked
-  QColor color{0, 0, 0, 255};        // pen of lines and markers
-  int lineWidth = 1;                 // polyline pen width, pixels
-  int pointSize = 1;                 // circle marker diameter, pixels
-  int dataStyle = 1;                 // bit 1: polyline, bit 2: circles
+  bool shown = true;           // hidden lists still scale and can be picked
+  QColor color{0, 0, 0, 255};  // pen of lines and markers
+  int lineWidth = 1;           // polyline pen width, pixels
+  int pointSize = 1;           // circle marker diameter, pixels
+  int dataStyle = 1;           // bit 1: polyline, bit 2: circles
 };
 
 class Diagram : public QFrame {
   Q_OBJECT
 
-public:
+ public:
   static constexpr unsigned MAX_LISTS = 100;
 
   explicit Diagram(QWidget* parent = nullptr);
@@ -118,10 +118,10 @@ public:
   QString xLabel, yLabel;
   QColor background;  // plot-area fill; invalid means none
 
-signals:
+ signals:
   void selectedAsTip(uint minlist, uint pmin, double yval);
 
-protected:
+ protected:
   // Called after a mouse press picked a point.
   virtual void pointPicked(unsigned id);
   // Drawn after the background fill, before the grid; no clip.
@@ -139,14 +139,13 @@ protected:
   // Draws the segment between two data points in pixels of the last paint.
   // Non-finite ends draw nothing; far ends are clipped in double precision
   // so the painter never sees coordinates it cannot rasterise.
-  void drawDataSegment(QPainter& painter, double x0, double y0, double x1,
-                       double y1) const;
+  void drawDataSegment(QPainter& painter, double x0, double y0, double x1, double y1) const;
 
   // Ends the process after a misuse by program code: the message goes to
   // the debug output, the exit status is 1.
   [[noreturn]] static void fatalMisuse(const char* message);
 
-private:
+ private:
   DiagramList& checkedList(unsigned list, const char* message);
   void autoRange();
   void computeScales(int w, int h);

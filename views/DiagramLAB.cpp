@@ -19,14 +19,12 @@ constexpr int MAX_SEARCH_STEPS = 2100;
 
 DiagramLAB::DiagramLAB(QWidget* parent) : Diagram(parent) {}
 
-void DiagramLAB::setView(int view)
-{
+void DiagramLAB::setView(int view) {
   view_ = view;
   precalcIsoDeltaE();
 }
 
-void DiagramLAB::setHue(double degrees)
-{
+void DiagramLAB::setHue(double degrees) {
   hue_ = degrees;
   const double radians = degrees * PI / 180.0;
   cosHue_ = std::cos(radians);
@@ -36,22 +34,19 @@ void DiagramLAB::setHue(double degrees)
   if (view_ == 3 && !contourX_.empty()) precalcIsoDeltaE();
 }
 
-void DiagramLAB::setDeltaE(double deltaE)
-{
+void DiagramLAB::setDeltaE(double deltaE) {
   deltaE_ = deltaE;
   precalcIsoDeltaE();
 }
 
-void DiagramLAB::setReference(double L, double a, double b)
-{
+void DiagramLAB::setReference(double L, double a, double b) {
   refL_ = L;
   refA_ = a;
   refB_ = b;
   precalcIsoDeltaE();
 }
 
-double DiagramLAB::tryR(double r, double /*dirX*/, double /*dirY*/) const
-{
+double DiagramLAB::tryR(double r, double /*dirX*/, double /*dirY*/) const {
   switch (view_) {
     case 0:
     case 1:
@@ -63,8 +58,7 @@ double DiagramLAB::tryR(double r, double /*dirX*/, double /*dirY*/) const
   }
 }
 
-double DiagramLAB::searchRadius(double dirX, double dirY) const
-{
+double DiagramLAB::searchRadius(double dirX, double dirY) const {
   const double target = deltaE_;
   if (!(target > 0.0) || !std::isfinite(target)) return 0.0;
 
@@ -99,8 +93,7 @@ double DiagramLAB::searchRadius(double dirX, double dirY) const
   return mid;
 }
 
-void DiagramLAB::precalcIsoDeltaE()
-{
+void DiagramLAB::precalcIsoDeltaE() {
   if (view_ < 0 || view_ > 3) fatalMisuse("DiagramLAB::precalcIsoDeltaE: unknown view!");
 
   double x0 = 0.0;
@@ -138,13 +131,11 @@ void DiagramLAB::precalcIsoDeltaE()
 
 void DiagramLAB::pointPicked(unsigned id) { emit selectedByMouseSig(id); }
 
-void DiagramLAB::drawUnderlay(QPainter& painter, int /*w*/, int /*h*/)
-{
+void DiagramLAB::drawUnderlay(QPainter& painter, int /*w*/, int /*h*/) {
   if (fillColor.isValid()) painter.fillRect(rangeRect(), fillColor);
 }
 
-void DiagramLAB::drawOverlay(QPainter& painter, int /*w*/, int /*h*/)
-{
+void DiagramLAB::drawOverlay(QPainter& painter, int /*w*/, int /*h*/) {
   if (refL_ == 0.0) return;
   if (contourX_.empty()) precalcIsoDeltaE();
 

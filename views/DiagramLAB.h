@@ -19,7 +19,7 @@
 class DiagramLAB : public Diagram {
   Q_OBJECT
 
-public:
+ public:
   explicit DiagramLAB(QWidget* parent = nullptr);
 
   // Selects the plane and recomputes the contour; a view outside 0..3 is a
@@ -53,10 +53,10 @@ public:
   // Fill of the plot area under everything else; invalid means no fill.
   QColor fillColor;
 
-signals:
+ signals:
   void selectedByMouseSig(uint id);
 
-protected:
+ protected:
   void pointPicked(unsigned id) override;
   void drawUnderlay(QPainter& painter, int w, int h) override;
   void drawOverlay(QPainter& painter, int w, int h) override;
@@ -68,7 +68,7 @@ protected:
 
   int view_ = 0;
 
-private:
+ private:
   double hue_ = 0.0;
   double cosHue_ = 1.0;
   double sinHue_ = 0.0;

@@ -6,8 +6,7 @@
 
 DiagramTip::DiagramTip(Diagram* diagram) : diagram_(diagram) {}
 
-void DiagramTip::showTipAt(const QPoint& pos, const QPoint& globalPos)
-{
+void DiagramTip::showTipAt(const QPoint& pos, const QPoint& globalPos) {
   unsigned list = 0;
   unsigned index = 0;
   if (!diagram_->findPoint(pos, &list, &index)) return;

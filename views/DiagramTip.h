@@ -13,7 +13,7 @@ class Diagram;
 class DiagramTip : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // The tip belongs to its diagram (which deletes it) and must not outlive it.
   explicit DiagramTip(Diagram* diagram);
 
@@ -22,7 +22,7 @@ public:
   const QString& text() const { return text_; }
   void setText(const QString& text) { text_ = text; }
 
-private:
+ private:
   Diagram* diagram_;
   QString text_;
 };

@@ -6,8 +6,7 @@
 
 SpinLineEdit::SpinLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void SpinLineEdit::stepBy(double delta)
-{
+void SpinLineEdit::stepBy(double delta) {
   bool ok = false;
   const double value = text().toDouble(&ok);
   // "nan" and "inf" parse, but stepping them would write "nan" or a bound
@@ -23,8 +22,7 @@ void SpinLineEdit::stepBy(double delta)
   emit valueChanged();
 }
 
-void SpinLineEdit::keyPressEvent(QKeyEvent* event)
-{
+void SpinLineEdit::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Up:
       stepBy(singleStep);

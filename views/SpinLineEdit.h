@@ -9,7 +9,7 @@
 class SpinLineEdit : public QLineEdit {
   Q_OBJECT
 
-public:
+ public:
   explicit SpinLineEdit(QWidget* parent = nullptr);
 
   // Adds delta to the value, keeps it in [minimum, maximum] (wrapping to the
@@ -24,10 +24,10 @@ public:
   int decimals = 1;
   bool wrapping = false;
 
-signals:
+ signals:
   void valueChanged();
 
-protected:
+ protected:
   // Up/Down step; Return is swallowed (no returnPressed()/editingFinished()).
   // Every other key, the keypad's Enter included, is a normal line-edit key.
   void keyPressEvent(QKeyEvent* event) override;

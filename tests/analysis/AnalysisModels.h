@@ -121,9 +121,8 @@ inline Bytes printProfile(const PrintModel& m) {
 
 // Slice model: device (x0, x1, x2) <-> legacy Lab codes (x0, x1, x2) * 65535.
 inline Bytes sliceA2B() {
-  return testsupport::lutBlock(true, 3, 3, 2, [](const std::vector<double>& x, unsigned o) {
-    return x[o];
-  });
+  return testsupport::lutBlock(true, 3, 3, 2,
+                               [](const std::vector<double>& x, unsigned o) { return x[o]; });
 }
 
 inline Bytes sliceB2A(double gamutChroma) {
@@ -140,8 +139,8 @@ inline Bytes sliceB2A(double gamutChroma) {
 }
 
 inline Bytes sliceProfile(double gamutChroma) {
-  return testsupport::makeProfile({{"A2B0", sliceA2B()}, {"B2A0", sliceB2A(gamutChroma)}},
-                                  "prtr", "RGB ");
+  return testsupport::makeProfile({{"A2B0", sliceA2B()}, {"B2A0", sliceB2A(gamutChroma)}}, "prtr",
+                                  "RGB ");
 }
 
 inline std::unique_ptr<csICCProfile> load(const Bytes& bytes) {

@@ -11,9 +11,9 @@
 
 #include "AnalysisModels.h"
 #include "GamutMappingAnalysis.h"
-#include "IntentSetup.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
+#include "IntentSetup.h"
 #include "ProfileBytes.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"

@@ -5,9 +5,9 @@
 
 #include "AnalysisModels.h"
 #include "GamutMappingAnalysis.h"
-#include "IntentSetup.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
+#include "IntentSetup.h"
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
 #include "ToneValueAnalysis.h"

@@ -34,10 +34,12 @@ TEST(GamutMapping, LinesInsideStayOutsideArePulledIn) {
         const double C = gamutNominalChroma(s);
         if (C <= 40) {
           EXPECT_NEAR(line.chroma[s], C, INSIDE_TOLERANCE) << k << "/" << s;
-          EXPECT_NEAR(line.lightness[s], gamutNominalLightness(k), INSIDE_TOLERANCE) << k << "/" << s;
+          EXPECT_NEAR(line.lightness[s], gamutNominalLightness(k), INSIDE_TOLERANCE)
+              << k << "/" << s;
         } else if (C >= 80) {
           EXPECT_LE(line.chroma[s], GAMUT_CHROMA + 1) << k << "/" << s;
-          EXPECT_NEAR(line.lightness[s], gamutNominalLightness(k), INSIDE_TOLERANCE) << k << "/" << s;
+          EXPECT_NEAR(line.lightness[s], gamutNominalLightness(k), INSIDE_TOLERANCE)
+              << k << "/" << s;
         }
       }
     }
@@ -62,14 +64,12 @@ TEST(GamutMapping, CodesFedAndDecodedOnTheLegacyScale) {
   // The B2A side answers the Lab codes it gets as device values, the A2B side
   // hands them back: lines land exactly where their codes say.
   ScriptedConverter* mapPtr = nullptr;
-  ScriptedConverter map(3, 3, [&](unsigned p, unsigned ch) {
-    return mapPtr->calls.back()[3 * p + ch];
-  });
+  ScriptedConverter map(3, 3,
+                        [&](unsigned p, unsigned ch) { return mapPtr->calls.back()[3 * p + ch]; });
   mapPtr = &map;
   ScriptedConverter* backPtr = nullptr;
-  ScriptedConverter back(3, 3, [&](unsigned p, unsigned ch) {
-    return backPtr->calls.back()[3 * p + ch];
-  });
+  ScriptedConverter back(
+      3, 3, [&](unsigned p, unsigned ch) { return backPtr->calls.back()[3 * p + ch]; });
   backPtr = &back;
   GamutMapping g;
   ASSERT_TRUE(computeGamutMapping(&map, &back, 90.0, &g));
@@ -117,9 +117,9 @@ TEST(GamutMapping, ChartColours) {
     double hue;
     int index;
   };
-  const Case cases[] = {{0, 0},     {0.4, 0},    {0.5, 1},      {359.4, 359}, {359.6, 0},
-                        {-0.4, 0},  {-0.6, 359}, {-360.4, 0},   {-362, 358},  {-725, 355},
-                        {720.4, 0}, {1e300, -1}, {-1e300, -1},  {NAN, 0},     {INFINITY, 0}};
+  const Case cases[] = {{0, 0},     {0.4, 0},    {0.5, 1},     {359.4, 359}, {359.6, 0},
+                        {-0.4, 0},  {-0.6, 359}, {-360.4, 0},  {-362, 358},  {-725, 355},
+                        {720.4, 0}, {1e300, -1}, {-1e300, -1}, {NAN, 0},     {INFINITY, 0}};
   for (const Case& c : cases) {
     const int i = hueColorIndex(c.hue);
     EXPECT_GE(i, 0) << c.hue;

@@ -55,8 +55,8 @@ TEST(GraySeparation, TotalInkBlackMaxAndKStartFollowTheChosenIntentTable) {
     // The ramp itself: C = M = Y = d * cmy along the gray axis.
     for (int f = 0; f < GraySeparation::STEPS; f += 10)
       for (int ch = 0; ch < 3; ++ch)
-        EXPECT_NEAR(g.chartValue(f, ch, false), 100 * c.model.cmy * std::max(0.0, 1 - double(g.lightness[f]) / 100),
-                    0.5)
+        EXPECT_NEAR(g.chartValue(f, ch, false),
+                    100 * c.model.cmy * std::max(0.0, 1 - double(g.lightness[f]) / 100), 0.5)
             << f;
   }
 }

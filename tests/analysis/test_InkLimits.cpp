@@ -6,9 +6,9 @@
 #include "InkLimits.h"
 #include "LutBlocks.h"
 #include "csICCLog.h"
-#include "csICCmftInterpolator.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
+#include "csICCmftInterpolator.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ TEST(InkLimits, TotalInkAndBlackMaxOfModelTables) {
   };
   // Output curve halving every channel; input curve keeping L* above ~50.
   Bytes halved = printB2A(model(0.8, 0.6));
-  for (unsigned c = 0; c < 4; ++c) setOutputCurve(halved, 3, 4, 17, 256, c, [](double v) { return v / 2; });
+  for (unsigned c = 0; c < 4; ++c)
+    setOutputCurve(halved, 3, 4, 17, 256, c, [](double v) { return v / 2; });
   Bytes lightOnly = printB2A(model(0.8, 0.6, 12));
   // Input L between 0.5 and 1: grid L indices 8..16, darkness at most 1 - 0.5 * 1.0039.
   setInputCurve(lightOnly, 0, 256, [](double t) { return 0.5 + t / 2; });
@@ -51,11 +52,15 @@ TEST(InkLimits, TotalInkAndBlackMaxOfModelTables) {
       {"lut16 230 %", printB2A(model(0.6, 0.5)), 230.0, 50.0},
       {"lut8 300 %", printB2A(model(0.8, 0.6), false), 300.0, 60.0},
       {"output curves halve", halved, 150.0, 30.0},
-      {"unreachable dark nodes", lightOnly, 100 * (3 * dLight * 0.8 + std::max(0.0, 0.6 * (dLight - ksLight) / (1 - ksLight))),
+      {"unreachable dark nodes", lightOnly,
+       100 * (3 * dLight * 0.8 + std::max(0.0, 0.6 * (dLight - ksLight) / (1 - ksLight))),
        100 * std::max(0.0, 0.6 * (dLight - ksLight) / (1 - ksLight))},
-      {"three outputs (RGB)", testsupport::lutBlock(true, 3, 3, 5, [](const std::vector<double>& x, unsigned o) {
-         return o == 0 ? x[0] : o == 1 ? 1 - x[1] : 0.5;
-       }), 250.0, 0.0},
+      {"three outputs (RGB)",
+       testsupport::lutBlock(true, 3, 3, 5,
+                             [](const std::vector<double>& x, unsigned o) {
+                               return o == 0 ? x[0] : o == 1 ? 1 - x[1] : 0.5;
+                             }),
+       250.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,12 +149,13 @@ TEST(InkLimits, RandomTablesAreReadOnlyWhenValid) {
     Bytes b = testsupport::lutBlock(lut16, nIn, nOut, g, [&](const std::vector<double>&, unsigned) {
       return double(next(1000)) / 999;
     });
-    if (next(3) == 0) b.resize(next(uint32_t(b.size())) + 1);  // cut short
+    if (next(3) == 0) b.resize(next(uint32_t(b.size())) + 1);       // cut short
     if (next(4) == 0 && b.size() > 10) b[10] = uint8_t(next(256));  // another grid size
     auto tag = tagOf(b);
     InkLimits ink;
     const int rc = computeInkLimits(tag.get(), &ink);
-    const bool readable = tag->isValid() && tag->numInputChannels() == 3 && tag->numOutputChannels() >= 3;
+    const bool readable =
+        tag->isValid() && tag->numInputChannels() == 3 && tag->numOutputChannels() >= 3;
     EXPECT_EQ(rc, readable ? 0 : -1) << round;
     if (rc == 0) {
       EXPECT_GE(ink.totalInk, 0.0);

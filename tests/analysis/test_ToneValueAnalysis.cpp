@@ -72,7 +72,8 @@ TEST(ToneValueIncrease, RampsAndComponentsFedToTheConverter) {
     int n;
     uint16_t rest;  // value of the channels not ramped
   };
-  const Case cases[] = {{"CMYK", CMYK, 4, 0}, {"CMY", makeSig("CMY "), 3, 0}, {"RGB", RGB, 3, 65535}};
+  const Case cases[] = {
+      {"CMYK", CMYK, 4, 0}, {"CMY", makeSig("CMY "), 3, 0}, {"RGB", RGB, 3, 65535}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Answers X = Y = Z growing with the pixel index, legacy-scale L codes.

@@ -16,127 +16,116 @@
 namespace {
 
 // Counts splash panels being shown.
-class SplashWatch : public QObject
-{
-public:
-    int shown = 0;
+class SplashWatch : public QObject {
+ public:
+  int shown = 0;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->inherits("QSplashScreen"))
-            ++shown;
-        return false;
-    }
-};
-
-bool anyWindowVisible()
-{
-    for (ProfileInfoForm *w : ProfileInfoForm::windowList())
-        if (w->isVisible())
-            return true;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->inherits("QSplashScreen")) ++shown;
     return false;
-}
-
-} // namespace
-
-class StartupTest : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void startUp_data();
-    void startUp();
-
-private:
-    QTemporaryDir settingsDir_;
+  }
 };
 
-void StartupTest::initTestCase()
-{
-    QVERIFY(settingsDir_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+bool anyWindowVisible() {
+  for (ProfileInfoForm* w : ProfileInfoForm::windowList())
+    if (w->isVisible()) return true;
+  return false;
 }
 
-void StartupTest::startUp_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("lastProfilePath"); // null: unset
-    QTest::addColumn<bool>("splash");
-    QTest::addColumn<QStringList>("messages");
+}  // namespace
 
-    const QStringList none;
-    QTest::newRow("no arguments, nothing stored") << none << QString() << true << none;
-    QTest::newRow("no arguments, deleted last profile")
-        << none << QStringLiteral("/nonexistent/last.icc") << true << none;
-    QTest::newRow("-i and a missing file")
-        << QStringList{"-i", "/nonexistent/x.icc"} << QString() << false
-        << QStringList{"Failed to open profile /nonexistent/x.icc"};
-    QTest::newRow("-i joined to a missing file")
-        << QStringList{"-i/nonexistent/x.icc"} << QString() << false
-        << QStringList{"Failed to open profile /nonexistent/x.icc"};
-    QTest::newRow("-i alone") << QStringList{"-i"} << QStringLiteral("/nonexistent/last.icc")
-                              << false << none;
-    QTest::newRow("file name without -i") << QStringList{"/nonexistent/x.icc"} << QString()
-                                          << false << none;
-    QTest::newRow("stop before -i") << QStringList{"-x", "-i", "/nonexistent/x.icc"} << QString()
-                                    << false << none;
-    QTest::newRow("second -i wins")
-        << QStringList{"-i", "/nonexistent/a.icc", "-i", "/nonexistent/b.icc"} << QString()
-        << false << QStringList{"Failed to open profile /nonexistent/b.icc"};
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void startUp_data();
+  void startUp();
+
+ private:
+  QTemporaryDir settingsDir_;
+};
+
+void StartupTest::initTestCase() {
+  QVERIFY(settingsDir_.isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
 }
 
-void StartupTest::startUp()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, lastProfilePath);
-    QFETCH(bool, splash);
-    QFETCH(QStringList, messages);
+void StartupTest::startUp_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("lastProfilePath");  // null: unset
+  QTest::addColumn<bool>("splash");
+  QTest::addColumn<QStringList>("messages");
 
-    QSettings().clear();
-    if (!lastProfilePath.isNull())
-        AppSettings::setLastProfilePath(lastProfilePath);
+  const QStringList none;
+  QTest::newRow("no arguments, nothing stored") << none << QString() << true << none;
+  QTest::newRow("no arguments, deleted last profile")
+      << none << QStringLiteral("/nonexistent/last.icc") << true << none;
+  QTest::newRow("-i and a missing file")
+      << QStringList{"-i", "/nonexistent/x.icc"} << QString() << false
+      << QStringList{"Failed to open profile /nonexistent/x.icc"};
+  QTest::newRow("-i joined to a missing file")
+      << QStringList{"-i/nonexistent/x.icc"} << QString() << false
+      << QStringList{"Failed to open profile /nonexistent/x.icc"};
+  QTest::newRow("-i alone") << QStringList{"-i"} << QStringLiteral("/nonexistent/last.icc") << false
+                            << none;
+  QTest::newRow("file name without -i")
+      << QStringList{"/nonexistent/x.icc"} << QString() << false << none;
+  QTest::newRow("stop before -i") << QStringList{"-x", "-i", "/nonexistent/x.icc"} << QString()
+                                  << false << none;
+  QTest::newRow("second -i wins") << QStringList{"-i", "/nonexistent/a.icc", "-i",
+                                                 "/nonexistent/b.icc"}
+                                  << QString() << false
+                                  << QStringList{"Failed to open profile /nonexistent/b.icc"};
+}
 
-    QStringList received;
-    bool shownBeforeMessage = false;
-    ProfileInfoForm::messageHook = [&](const QString &title, const QString &text) {
-        QCOMPARE(title, QStringLiteral("Failed to open file"));
-        received << text;
-        shownBeforeMessage = shownBeforeMessage || anyWindowVisible();
-    };
-    int dialogs = 0;
-    ProfileInfoForm::fileDialogHook = [&](QWidget *, const QString &, const QString &) {
-        ++dialogs;
-        return QString();
-    };
-    SplashWatch watch;
-    qApp->installEventFilter(&watch);
+void StartupTest::startUp() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, lastProfilePath);
+  QFETCH(bool, splash);
+  QFETCH(QStringList, messages);
 
-    std::vector<QByteArray> bytes{"gamutry"};
-    for (const QString &a : arguments)
-        bytes.push_back(a.toUtf8());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
+  QSettings().clear();
+  if (!lastProfilePath.isNull()) AppSettings::setLastProfilePath(lastProfilePath);
 
-    std::unique_ptr<ProfileInfoForm> window = ::startUp(static_cast<int>(bytes.size()), argv.data());
-    qApp->removeEventFilter(&watch);
-    ProfileInfoForm::messageHook = nullptr;
-    ProfileInfoForm::fileDialogHook = nullptr;
+  QStringList received;
+  bool shownBeforeMessage = false;
+  ProfileInfoForm::messageHook = [&](const QString& title, const QString& text) {
+    QCOMPARE(title, QStringLiteral("Failed to open file"));
+    received << text;
+    shownBeforeMessage = shownBeforeMessage || anyWindowVisible();
+  };
+  int dialogs = 0;
+  ProfileInfoForm::fileDialogHook = [&](QWidget*, const QString&, const QString&) {
+    ++dialogs;
+    return QString();
+  };
+  SplashWatch watch;
+  qApp->installEventFilter(&watch);
 
-    QVERIFY(window);
-    QVERIFY(window->isVisible());
-    QCOMPARE(ProfileInfoForm::windowList().size(), 1);
-    QCOMPARE(watch.shown, splash ? 1 : 0);
-    QCOMPARE(received, messages);
-    QVERIFY(!shownBeforeMessage);
-    QCOMPARE(dialogs, 0);
-    // The splash panel is gone once the window is up.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY(!(w->inherits("QSplashScreen") && w->isVisible()));
+  std::vector<QByteArray> bytes{"gamutry"};
+  for (const QString& a : arguments) bytes.push_back(a.toUtf8());
+  std::vector<char*> argv;
+  for (QByteArray& b : bytes) argv.push_back(b.data());
+  argv.push_back(nullptr);
+
+  std::unique_ptr<ProfileInfoForm> window = ::startUp(static_cast<int>(bytes.size()), argv.data());
+  qApp->removeEventFilter(&watch);
+  ProfileInfoForm::messageHook = nullptr;
+  ProfileInfoForm::fileDialogHook = nullptr;
+
+  QVERIFY(window);
+  QVERIFY(window->isVisible());
+  QCOMPARE(ProfileInfoForm::windowList().size(), 1);
+  QCOMPARE(watch.shown, splash ? 1 : 0);
+  QCOMPARE(received, messages);
+  QVERIFY(!shownBeforeMessage);
+  QCOMPARE(dialogs, 0);
+  // The splash panel is gone once the window is up.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    QVERIFY(!(w->inherits("QSplashScreen") && w->isVisible()));
 }
 
 QTEST_MAIN(StartupTest)

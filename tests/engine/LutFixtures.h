@@ -26,7 +26,8 @@ inline std::vector<uint8_t> block(bool sixteen, unsigned nIn, unsigned nOut, uns
   const unsigned bpe = sixteen ? 2 : 1;
   if (!sixteen) n = m = 256;
   const size_t head = sixteen ? 52 : 48;
-  const size_t size = head + size_t(nIn) * n * bpe + nOut * gridCount(nIn, g) * bpe + size_t(nOut) * m * bpe;
+  const size_t size =
+      head + size_t(nIn) * n * bpe + nOut * gridCount(nIn, g) * bpe + size_t(nOut) * m * bpe;
   std::vector<uint8_t> b(size, 0);
   writeSig(b.data(), makeSig(sixteen ? "mft2" : "mft1"));
   b[8] = uint8_t(nIn);

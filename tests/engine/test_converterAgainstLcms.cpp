@@ -170,7 +170,8 @@ Comparison compareWithTrilinear(const std::string& path, int intent,
   cmsFloat64Number adaptation[2] = {1.0, 1.0};
   cmsHTRANSFORM xf = cmsCreateExtendedTransform(
       nullptr, 2, chain, bpc, intents, adaptation, nullptr, 0, TYPE_Lab_16,
-      CHANNELS_SH(nOut) | BYTES_SH(2) | COLORSPACE_SH(PT_CMYK), cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+      CHANNELS_SH(nOut) | BYTES_SH(2) | COLORSPACE_SH(PT_CMYK),
+      cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
   if (!xf) return result;
   const size_t count = lab.size() / 3;
   std::vector<uint16_t> theirs(count * nOut);
@@ -258,10 +259,9 @@ Comparison compareSeparationTable(const std::string& path, int intent) {
   if (conv.prepare() != 0) return result;
   LcmsProfile device(cmsOpenProfileFromFile(path.c_str(), "r"));
   const char sig[5] = {'B', '2', 'A', char('0' + intent), 0};
-  cmsPipeline* table =
-      static_cast<cmsPipeline*>(cmsReadTag(device.h, cmsTagSignature(
-                                                         (uint32_t(sig[0]) << 24) | (uint32_t(sig[1]) << 16) |
-                                                         (uint32_t(sig[2]) << 8) | uint32_t(sig[3]))));
+  cmsPipeline* table = static_cast<cmsPipeline*>(
+      cmsReadTag(device.h, cmsTagSignature((uint32_t(sig[0]) << 24) | (uint32_t(sig[1]) << 16) |
+                                           (uint32_t(sig[2]) << 8) | uint32_t(sig[3]))));
   if (!table) return result;
   const unsigned nOut = unsigned(conv.numOutputChannels());
   std::vector<uint16_t> in = gridInputs(3, 17), scratch = in, ours16(in.size() / 3 * nOut);
@@ -318,8 +318,7 @@ TEST(ConverterAgainstLcms, RgbMatrixProfiles) {
     report(std::string(p) + " A2B", compareTransform(path, 0, 0, Pcs::XYZ, gridInputs(3, 17)), 2);
     // The way back inverts 16-bit tone curves: where a curve is steep near
     // black, one XYZ code spans many device codes.
-    report(std::string(p) + " B2A", compareTransform(path, 1, 0, Pcs::XYZ, gridInputs(3, 17)),
-           32);
+    report(std::string(p) + " B2A", compareTransform(path, 1, 0, Pcs::XYZ, gridInputs(3, 17)), 32);
   }
   clearLog();
   EXPECT_GE(compared, 4);

@@ -177,9 +177,8 @@ TEST_F(Converter, RefusalsAreLoggedAndLeaveOutputUntouched) {
        makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"B2A0", lToInk(true, 3)}}), 1,
        "table mismatch"},
       {"A2B with four outputs",
-       makeProfile({{"A2B0", lutBlock(true, 4, 4, 2, [](const std::vector<double>&, unsigned) {
-                       return 0.5;
-                     })}}),
+       makeProfile({{"A2B0", lutBlock(true, 4, 4, 2,
+                                      [](const std::vector<double>&, unsigned) { return 0.5; })}}),
        0, "table mismatch"},
       {"truncated B2A", makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"B2A0", shortLut}}),
        1, nullptr},
@@ -235,15 +234,15 @@ TEST_F(Converter, PlanarFormsAreRefused) {
 Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false) {
   Bytes para(32, 0);
   putText(para, 0, "para");
-  return makeProfile({{"rXYZ", xyzBlock(0.4361, 0.2225, 0.0139)},
-                      {"gXYZ", singular ? xyzBlock(0.4361, 0.2225, 0.0139)
-                                        : xyzBlock(0.3851, 0.7169, 0.0971)},
-                      {"bXYZ", xyzBlock(0.1431, 0.0606, 0.7141)},
-                      {"rTRC", paraRed ? para : curvBlock(gx)},
-                      {"gTRC", curvBlock(gx)},
-                      {"bTRC", curvBlock(gx)},
-                      {"wtpt", xyzBlock(0.9642, 1.0, 0.8249)}},
-                     "mntr", "RGB ", "XYZ ");
+  return makeProfile(
+      {{"rXYZ", xyzBlock(0.4361, 0.2225, 0.0139)},
+       {"gXYZ", singular ? xyzBlock(0.4361, 0.2225, 0.0139) : xyzBlock(0.3851, 0.7169, 0.0971)},
+       {"bXYZ", xyzBlock(0.1431, 0.0606, 0.7141)},
+       {"rTRC", paraRed ? para : curvBlock(gx)},
+       {"gTRC", curvBlock(gx)},
+       {"bTRC", curvBlock(gx)},
+       {"wtpt", xyzBlock(0.9642, 1.0, 0.8249)}},
+      "mntr", "RGB ", "XYZ ");
 }
 
 TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
@@ -281,8 +280,8 @@ TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
   Loaded para(matrixProfile(2.2, false, true));
   csICCProfileConverter noCurv(para.get(), 0, 0, 0);
   EXPECT_NE(noCurv.prepare(), 0);
-  EXPECT_TRUE(hasLog(LOG_ERROR, "missing tags",
-                     "not all three of the rTRC, gTRC, bTRC tags are present"));
+  EXPECT_TRUE(
+      hasLog(LOG_ERROR, "missing tags", "not all three of the rTRC, gTRC, bTRC tags are present"));
 }
 
 TEST_F(Converter, StridesSkipPaddingChannels) {

@@ -96,8 +96,8 @@ TEST(ProfileHeader, ValidityLevels) {
   const csICCProfileHeader ok = printerHeader();
   csICCProfileHeader v4 = ok;
   v4.setVersion(4, 2, 0);
-  csICCProfileHeader intent3 = ok, intent4 = ok, small = ok, xyzPcs = ok, rgbPcs = ok,
-                     abst = ok, old = ok;
+  csICCProfileHeader intent3 = ok, intent4 = ok, small = ok, xyzPcs = ok, rgbPcs = ok, abst = ok,
+                     old = ok;
   intent3.setRenderingIntent(3);
   intent4.setRenderingIntent(4);
   small.setSize(127);

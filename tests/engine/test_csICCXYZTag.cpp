@@ -36,16 +36,27 @@ TEST_F(XYZTag, EveryAccessorChecksTheIndexAgainstTheBlock) {
   struct Accessor {
     const char* name;
     Access call;
-    double failure;     // result when refused
-    const char* text;   // log text, %u %u = index and count
+    double failure;    // result when refused
+    const char* text;  // log text, %u %u = index and count
   } accessors[] = {
-      {"getXYZ", [](csICCXYZTag& t, uint32_t i) { float x, y, z; return t.getXYZ(x, y, z, i); },
+      {"getXYZ",
+       [](csICCXYZTag& t, uint32_t i) {
+         float x, y, z;
+         return t.getXYZ(x, y, z, i);
+       },
        -1, "tried to get XYZ number %u of %u"},
-      {"getXYZ record", [](csICCXYZTag& t, uint32_t i) { csVector3 v; return t.getXYZ(v, i); }, -1,
-       "tried to get XYZ number %u of %u"},
+      {"getXYZ record",
+       [](csICCXYZTag& t, uint32_t i) {
+         csVector3 v;
+         return t.getXYZ(v, i);
+       },
+       -1, "tried to get XYZ number %u of %u"},
       {"getXYZRaw",
-       [](csICCXYZTag& t, uint32_t i) { int32_t x, y, z; return t.getXYZRaw(x, y, z, i); }, -1,
-       "tried to get XYZ number %u of %u"},
+       [](csICCXYZTag& t, uint32_t i) {
+         int32_t x, y, z;
+         return t.getXYZRaw(x, y, z, i);
+       },
+       -1, "tried to get XYZ number %u of %u"},
       {"getX", [](csICCXYZTag& t, uint32_t i) { return t.getX(i); }, 0,
        "tried to get X of XYZ number %u of %u"},
       {"getY", [](csICCXYZTag& t, uint32_t i) { return t.getY(i); }, 0,
@@ -54,7 +65,10 @@ TEST_F(XYZTag, EveryAccessorChecksTheIndexAgainstTheBlock) {
        "tried to get Z of XYZ number %u of %u"},
       {"setXYZ", [](csICCXYZTag& t, uint32_t i) { return t.setXYZ(1, 2, 3, i); }, -1,
        "tried to set XYZ number %u of %u"},
-      {"setXYZ record", [](csICCXYZTag& t, uint32_t i) { return t.setXYZ(csVector3{1, 2, 3}, i); },
+      {"setXYZ record",
+       [](csICCXYZTag& t, uint32_t i) {
+         return t.setXYZ(csVector3{1, 2, 3}, i);
+       },
        -1, "tried to set XYZ number %u of %u"},
       {"setXYZRaw", [](csICCXYZTag& t, uint32_t i) { return t.setXYZRaw(1, 2, 3, i); }, -1,
        "tried to set XYZ number %u of %u"},
@@ -71,9 +85,9 @@ TEST_F(XYZTag, EveryAccessorChecksTheIndexAgainstTheBlock) {
   for (const Size& s : sizes) {
     SCOPED_TRACE("block of " + std::to_string(s.bytes) + " bytes");
     const Bytes block = xyzBlock(s.bytes);
-    std::unique_ptr<csICCTag> tag(s.bytes >= 4 ? tagFactory(makeSig("wtpt"), uint32_t(block.size()),
-                                                            block.data())
-                                               : new csICCXYZTag(makeSig("wtpt"), 0, nullptr));
+    std::unique_ptr<csICCTag> tag(
+        s.bytes >= 4 ? tagFactory(makeSig("wtpt"), uint32_t(block.size()), block.data())
+                     : new csICCXYZTag(makeSig("wtpt"), 0, nullptr));
     auto* xyz = dynamic_cast<csICCXYZTag*>(tag.get());
     ASSERT_NE(xyz, nullptr);
     EXPECT_EQ(xyz->numberOfXYZ(), s.triples);
@@ -166,14 +180,22 @@ TEST_F(XYZTag, ConstructorsRepeatOneTriple) {
 // Little CMS 2 decodes the same white points and colorants.
 TEST_F(XYZTag, AgreesWithLittleCmsOnPackagedProfiles) {
   const char* profiles[] = {
-      "sRGB.icc",          "ghostscript/srgb.icc",   "ghostscript/a98.icc",
-      "ghostscript/rommrgb.icc", "ghostscript/esrgb.icc", "ghostscript/default_cmyk.icc",
-      "colord/sRGB.icc",   "colord/AdobeRGB1998.icc", "colord/ProPhotoRGB.icc",
-      "colord/Rec709.icc", "LStar-RGB.icc",          "Gray.icc",
+      "sRGB.icc",
+      "ghostscript/srgb.icc",
+      "ghostscript/a98.icc",
+      "ghostscript/rommrgb.icc",
+      "ghostscript/esrgb.icc",
+      "ghostscript/default_cmyk.icc",
+      "colord/sRGB.icc",
+      "colord/AdobeRGB1998.icc",
+      "colord/ProPhotoRGB.icc",
+      "colord/Rec709.icc",
+      "LStar-RGB.icc",
+      "Gray.icc",
   };
   const cmsTagSignature sigs[] = {cmsSigMediaWhitePointTag, cmsSigMediaBlackPointTag,
-                                  cmsSigRedColorantTag, cmsSigGreenColorantTag,
-                                  cmsSigBlueColorantTag, cmsSigLuminanceTag};
+                                  cmsSigRedColorantTag,     cmsSigGreenColorantTag,
+                                  cmsSigBlueColorantTag,    cmsSigLuminanceTag};
   int compared = 0;
   double worst = 0;
   for (const char* name : profiles) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -164,12 +164,9 @@ TEST_F(CurvTag, GammaTablesFollowTheStoredValue) {
     bool identity;
     unsigned warnings;
   } cases[] = {
-      {1.0, 0x0100, true, 0},
-      {0.0, 0x0000, true, 1},
-      {-3.0, 0x0000, true, 1},
-      {std::numeric_limits<double>::quiet_NaN(), 0x0000, true, 1},
-      {1000.0, 0xFFFF, false, 0},
-      {0.45, 0x0073, false, 0},
+      {1.0, 0x0100, true, 0},     {0.0, 0x0000, true, 1},
+      {-3.0, 0x0000, true, 1},    {std::numeric_limits<double>::quiet_NaN(), 0x0000, true, 1},
+      {1000.0, 0xFFFF, false, 0}, {0.45, 0x0073, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gamma);
@@ -243,8 +240,7 @@ TEST_F(CurvTag, DoubleFormsBetweenAndBeyondCodes) {
   const Case cases[] = {
       // Table curves interpolate between the stored entries, not quantised,
       // and extrapolate along the end segments.
-      {"table mid-cell", tableCurve({0, 1000, 65535}), 10000, 1000 * 20000 / 65535.0,
-       unchecked},
+      {"table mid-cell", tableCurve({0, 1000, 65535}), 10000, 1000 * 20000 / 65535.0, unchecked},
       {"table below 0", tableCurve({0, 65535}), -6553.5, -6553.5, 0},
       {"table above 65535", tableCurve({0, 65535}), 70000, 70000, 65535},
       {"table at 65535", tableCurve({0, 65535}), 65535, 65535, 65535},
@@ -328,12 +324,24 @@ TEST_F(CurvTag, DoubleTableEvaluationChecksTheBlockStillHoldsItsEntries) {
 // Little CMS 2 reads the same tone curves of packaged RGB and gray profiles.
 TEST_F(CurvTag, AgreesWithLittleCmsOnPackagedProfiles) {
   const char* profiles[] = {
-      "sRGB.icc",                 "ghostscript/srgb.icc",      "ghostscript/a98.icc",
-      "ghostscript/rommrgb.icc",  "ghostscript/esrgb.icc",     "ghostscript/scrgb.icc",
-      "ghostscript/ps_rgb.icc",   "ghostscript/default_rgb.icc", "ghostscript/sgray.icc",
-      "ghostscript/default_gray.icc", "colord/Rec709.icc",     "colord/sRGB.icc",
-      "compatibleWithAdobeRGB1998.icc", "LStar-RGB.icc",       "CineonLog_M.icc",
-      "CineonLog_M_Knee_20.icc",  "Gray.icc",                  "Gray-CIE_L.icc",
+      "sRGB.icc",
+      "ghostscript/srgb.icc",
+      "ghostscript/a98.icc",
+      "ghostscript/rommrgb.icc",
+      "ghostscript/esrgb.icc",
+      "ghostscript/scrgb.icc",
+      "ghostscript/ps_rgb.icc",
+      "ghostscript/default_rgb.icc",
+      "ghostscript/sgray.icc",
+      "ghostscript/default_gray.icc",
+      "colord/Rec709.icc",
+      "colord/sRGB.icc",
+      "compatibleWithAdobeRGB1998.icc",
+      "LStar-RGB.icc",
+      "CineonLog_M.icc",
+      "CineonLog_M_Knee_20.icc",
+      "Gray.icc",
+      "Gray-CIE_L.icc",
   };
   const cmsTagSignature trcs[] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag,
                                   cmsSigGrayTRCTag};
@@ -364,8 +372,8 @@ TEST_F(CurvTag, AgreesWithLittleCmsOnPackagedProfiles) {
       const uint16_t* e = ours->forwardTable();
       const uint16_t* inv = ours->inverseTable();
       for (uint32_t i = 0; i < 65536; ++i) {
-        const int d = std::abs(int(cmsEvalToneCurve16(lcms, static_cast<cmsUInt16Number>(i))) -
-                               int(e[i]));
+        const int d =
+            std::abs(int(cmsEvalToneCurve16(lcms, static_cast<cmsUInt16Number>(i))) - int(e[i]));
         worstForward = std::max(worstForward, d);
         ASSERT_LE(d, 1) << "forward at " << i;
       }
@@ -401,10 +409,10 @@ TEST_F(CurvTag, AgreesWithLittleCmsOnPackagedProfiles) {
   RecordProperty("curves", curves);
   RecordProperty("worstForward", worstForward);
   RecordProperty("worstInverse", std::to_string(worstInverse) + " (" + worstInverseAt + ")");
-  std::printf("compared %d curves: forward within %d code(s); inverse differs by up to %.1f "
-              "codes (%s), at most %.1f beyond the neighbouring codes' inverses\n",
-              curves, worstForward, worstInverse, worstInverseAt.c_str(),
-              std::max(0.0, worstBracket));
+  std::printf(
+      "compared %d curves: forward within %d code(s); inverse differs by up to %.1f "
+      "codes (%s), at most %.1f beyond the neighbouring codes' inverses\n",
+      curves, worstForward, worstInverse, worstInverseAt.c_str(), std::max(0.0, worstBracket));
 }
 
 }  // namespace

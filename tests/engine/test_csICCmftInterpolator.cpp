@@ -139,7 +139,8 @@ TEST(LutInterpolator, SixteenBitGridStepAgreesWithTheDoubleStep) {
       interp.interpolateGrid(in16.data(), out16.data(), count);
       interp.interpolateGrid(inD.data(), outD.data(), count);
       double worst = 0;
-      for (size_t i = 0; i < out16.size(); ++i) worst = std::max(worst, std::fabs(out16[i] - outD[i]));
+      for (size_t i = 0; i < out16.size(); ++i)
+        worst = std::max(worst, std::fabs(out16[i] - outD[i]));
       EXPECT_LE(worst, 1.5) << nIn << " inputs";
       worstAll = std::max(worstAll, worst);
       double rounded = 0;
@@ -149,9 +150,10 @@ TEST(LutInterpolator, SixteenBitGridStepAgreesWithTheDoubleStep) {
       EXPECT_LE(rounded, sixteen ? 1.0 : 0.0) << nIn << " inputs";
       roundedAll = std::max(roundedAll, rounded);
     }
-    std::printf("[ measured ] %s, 1-8 inputs, random tables and inputs: grid step |16-bit - double| "
-                "<= %.4f, |16-bit - rounded double| <= %.0f\n",
-                sixteen ? "lut16" : "lut8", worstAll, roundedAll);
+    std::printf(
+        "[ measured ] %s, 1-8 inputs, random tables and inputs: grid step |16-bit - double| "
+        "<= %.4f, |16-bit - rounded double| <= %.0f\n",
+        sixteen ? "lut16" : "lut8", worstAll, roundedAll);
   }
 }
 
@@ -258,7 +260,8 @@ TEST(LutInterpolator, MatrixStep) {
   }
   {
     const int32_t one = 65536;
-    Lut lut(withMatrix(lutfixture::block(true, 3, 3, 2, 2, 2), {2 * one, 0, 0, -one, one, 0, one / 2, one / 2, one / 4}));
+    Lut lut(withMatrix(lutfixture::block(true, 3, 3, 2, 2, 2),
+                       {2 * one, 0, 0, -one, one, 0, one / 2, one / 2, one / 4}));
     csICCmftInterpolator& interp = lut.ready();
     EXPECT_FALSE(interp.matrixIsIdentity());
     uint16_t px[6] = {40000, 30000, 100, 20000, 65535, 65535};
@@ -283,7 +286,8 @@ TEST(LutInterpolator, MatrixStep) {
   }
   {
     // Fewer than three inputs: a pixel has no three values to mix.
-    Lut lut(withMatrix(lutfixture::block(true, 2, 1, 2, 2, 2), {2 * 65536, 0, 0, 0, 2 * 65536, 0, 0, 0, 0}));
+    Lut lut(withMatrix(lutfixture::block(true, 2, 1, 2, 2, 2),
+                       {2 * 65536, 0, 0, 0, 2 * 65536, 0, 0, 0, 0}));
     csICCmftInterpolator& interp = lut.ready();
     uint16_t px[2] = {1000, 2000};
     interp.applyMatrixStep(px, 1);
@@ -303,13 +307,15 @@ TEST(LutInterpolator, ChannelsShareATableOnlyWhenTheirCurvesAreTheSame) {
     Lut lut(sixteen, 3, 3, 2, n, 2);
     // Channels 0 and 2: a bent curve; channel 1: the same but for its last entry.
     std::vector<uint16_t> curve(n);
-    for (unsigned e = 0; e < n; ++e) curve[e] = uint16_t((e * e * 65535.0) / ((n - 1.0) * (n - 1.0)));
+    for (unsigned e = 0; e < n; ++e)
+      curve[e] = uint16_t((e * e * 65535.0) / ((n - 1.0) * (n - 1.0)));
     for (uint16_t e = 0; e < n; ++e) {
       const uint16_t idx[3] = {e, e, e};
       const uint16_t top = sixteen ? 60000 : 60000 / 257 * 257;
-      const uint16_t val[3] = {uint16_t(sixteen ? curve[e] : curve[e] / 257 * 257),
-                               uint16_t(e + 1u == n ? top : (sixteen ? curve[e] : curve[e] / 257 * 257)),
-                               uint16_t(sixteen ? curve[e] : curve[e] / 257 * 257)};
+      const uint16_t val[3] = {
+          uint16_t(sixteen ? curve[e] : curve[e] / 257 * 257),
+          uint16_t(e + 1u == n ? top : (sixteen ? curve[e] : curve[e] / 257 * 257)),
+          uint16_t(sixteen ? curve[e] : curve[e] / 257 * 257)};
       lut.tag->setInputEntries(idx, val);
     }
     std::vector<uint16_t> entries[3];
@@ -466,7 +472,8 @@ TEST(LutInterpolator, PipelineFormsAgree) {
       for (unsigned k = 0; k < nOut; ++k) {
         EXPECT_EQ(wideOut[p * 6 + k], packedOut[p * nOut + k]);
         EXPECT_DOUBLE_EQ(dpout[k][p], dout[p * nOut + k]);
-        worstPlanar = std::max(worstPlanar, std::abs(int(pout[k][p]) - int(packedOut[p * nOut + k])));
+        worstPlanar =
+            std::max(worstPlanar, std::abs(int(pout[k][p]) - int(packedOut[p * nOut + k])));
       }
       for (unsigned k = nOut; k < 6; ++k) EXPECT_EQ(wideOut[p * 6 + k], 7);  // gaps untouched
     }
@@ -481,8 +488,10 @@ TEST(LutInterpolator, PipelineFormsAgree) {
 
 TEST(LutInterpolator, InvertInputCurves) {
   Lut lut(true, 3, 1, 2, 4, 2);
-  const uint16_t e[4][3] = {{0, 65535, 5000}, {20000, 40000, 5000}, {40000, 20000, 30000}, {65535, 0, 65535}};
-  for (uint16_t i = 0; i < 4; ++i) lut.tag->setInputEntries(std::vector<uint16_t>{i, i, i}.data(), e[i]);
+  const uint16_t e[4][3] = {
+      {0, 65535, 5000}, {20000, 40000, 5000}, {40000, 20000, 30000}, {65535, 0, 65535}};
+  for (uint16_t i = 0; i < 4; ++i)
+    lut.tag->setInputEntries(std::vector<uint16_t>{i, i, i}.data(), e[i]);
   csICCmftInterpolator& interp = lut.ready();
   // Channel 0 rising, channel 1 falling, channel 2 flat at 5000 up to index
   // 21845 (one third of the scale), then rising.
@@ -522,15 +531,16 @@ struct RealTable {
 
 std::vector<cmsStageSignature> stageTypes(const cmsPipeline* pipe) {
   std::vector<cmsStageSignature> types;
-  for (cmsStage* s = cmsPipelineGetPtrToFirstStage(pipe); s; s = cmsStageNext(s)) types.push_back(cmsStageType(s));
+  for (cmsStage* s = cmsPipelineGetPtrToFirstStage(pipe); s; s = cmsStageNext(s))
+    types.push_back(cmsStageType(s));
   return types;
 }
 
 // Largest difference over a regular lattice of `steps` values per input.
 struct Diff {
-  int worst16 = 0;       // our 16-bit path against cmsPipelineEval16
-  double worstD = 0;     // our double path against cmsPipelineEvalFloat, in codes
-  int worstOwn = 0;      // our 16-bit path against our double path, rounded
+  int worst16 = 0;    // our 16-bit path against cmsPipelineEval16
+  double worstD = 0;  // our double path against cmsPipelineEvalFloat, in codes
+  int worstOwn = 0;   // our 16-bit path against our double path, rounded
 };
 
 Diff compare(RealTable& t, unsigned steps, const std::vector<int>& fixed = {}) {
@@ -601,7 +611,8 @@ TEST_F(PackagedProfileTables, A2B0Lut16AgainstLittleCms) {
   ASSERT_EQ(t.tag->typeSignature(), makeSig("mft2"));
   // Input curves, CLUT, output curves: no encoding stage, no matrix (4 inputs).
   EXPECT_EQ(stageTypes(t.pipe),
-            (std::vector<cmsStageSignature>{cmsSigCurveSetElemType, cmsSigCLutElemType, cmsSigCurveSetElemType}));
+            (std::vector<cmsStageSignature>{cmsSigCurveSetElemType, cmsSigCLutElemType,
+                                            cmsSigCurveSetElemType}));
   // Little CMS interpolates a 4-input CLUT linearly along the first input
   // (here C) between two tetrahedral interpolations of the other three; we
   // use one of the 24 simplices of the 4-D cell. With C at 0 both reduce to
@@ -611,10 +622,11 @@ TEST_F(PackagedProfileTables, A2B0Lut16AgainstLittleCms) {
   // grid points), and their difference is a property of the table's
   // curvature, not an error of either.
   const Diff all = compare(t, 17);
-  std::printf("[ measured ] A2B0 (lut16, CMYK->Lab, 9^4): C=0 slice 33^3: |ours16 - lcms16| <= %d, "
-              "|oursD - lcmsF| <= %.3f codes; full 17^4: |ours16 - lcms16| <= %d, |oursD - lcmsF| <= "
-              "%.3f; ours 16-bit vs double <= %d\n",
-              c0.worst16, c0.worstD, all.worst16, all.worstD, all.worstOwn);
+  std::printf(
+      "[ measured ] A2B0 (lut16, CMYK->Lab, 9^4): C=0 slice 33^3: |ours16 - lcms16| <= %d, "
+      "|oursD - lcmsF| <= %.3f codes; full 17^4: |ours16 - lcms16| <= %d, |oursD - lcmsF| <= "
+      "%.3f; ours 16-bit vs double <= %d\n",
+      c0.worst16, c0.worstD, all.worst16, all.worstD, all.worstOwn);
   // Little CMS evaluates tabulated curves on 16-bit inputs even in its float
   // path, so the double forms differ by the curves' quantisation (~1 code).
   EXPECT_LE(c0.worst16, 1);
@@ -627,9 +639,10 @@ TEST_F(PackagedProfileTables, B2A0Lut8AgainstLittleCms) {
   load(cmsSigBToA0Tag, t);
   ASSERT_EQ(t.tag->typeSignature(), makeSig("mft1"));
   const Diff all = compare(t, 65);
-  std::printf("[ measured ] B2A0 (lut8, Lab->CMYK, 33^3): 65^3 lattice: |ours16 - lcms16| <= %d, "
-              "|oursD - lcmsF| <= %.3f codes; ours 16-bit vs double <= %d\n",
-              all.worst16, all.worstD, all.worstOwn);
+  std::printf(
+      "[ measured ] B2A0 (lut8, Lab->CMYK, 33^3): 65^3 lattice: |ours16 - lcms16| <= %d, "
+      "|oursD - lcmsF| <= %.3f codes; ours 16-bit vs double <= %d\n",
+      all.worst16, all.worstD, all.worstOwn);
   // Both sides interpolate the 33^3 CLUT tetrahedrally. Our 16-bit lut8 path
   // quantises the input curves and the grid result before the 256-entry
   // output curves, Little CMS rounds once at the end; that is worth a code

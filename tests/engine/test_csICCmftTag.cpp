@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "LutFixtures.h"
+#include "ProfileBytes.h"
 #include "SystemProfiles.h"
 #include "csICCLog.h"
-#include "csICCmft1Tag.h"
-#include "csICCmft2Tag.h"
-#include "csICCmftInterpolator.h"
-#include "csICCmft2Interpolator.h"
-#include "ProfileBytes.h"
 #include "csICCProfile.h"
 #include "csICCTagTable.h"
+#include "csICCmft1Tag.h"
+#include "csICCmft2Interpolator.h"
+#include "csICCmft2Tag.h"
+#include "csICCmftInterpolator.h"
 
 namespace {
 
@@ -58,7 +58,15 @@ struct LayoutCase {
 TEST(LutTag, LayoutFromTheHeader) {
   const LayoutCase cases[] = {
       {false, 2, 3, 9, 256, 256, {48, 304}, 560, 81, {803, 1059, 1315}, {27, 3}},
-      {true, 3, 4, 17, 256, 256, {52, 564, 1076}, 1588, 9826,
+      {true,
+       3,
+       4,
+       17,
+       256,
+       256,
+       {52, 564, 1076},
+       1588,
+       9826,
        {1588 + 39304, 1588 + 39304 + 512, 1588 + 39304 + 1024, 1588 + 39304 + 1536},
        {2 * 4 * 289, 2 * 4 * 17, 2 * 4}},
       {true, 1, 1, 2, 2, 3, {52}, 56, 4, {60}, {2}},
@@ -114,7 +122,8 @@ TEST(LutTag, ExtendedGridRule) {
       if (c.warned) {
         EXPECT_EQ(logLevel(0), LOG_WARNING);
         EXPECT_STREQ(logTitle(0), "extended CLUT");
-        EXPECT_EQ(std::string(logText(0)), "number of CLUT points set to " + std::to_string(c.points));
+        EXPECT_EQ(std::string(logText(0)),
+                  "number of CLUT points set to " + std::to_string(c.points));
       }
     }
   }
@@ -240,7 +249,7 @@ TEST(LutTag, Lut16ByteOrderRoundTripOfAPackagedProfile) {
   EXPECT_TRUE(tag.nativeOrder());
   EXPECT_EQ(sample(), before);
   EXPECT_EQ(std::memcmp(tag.data(), raw.data(), 52), 0);  // the head is never converted
-  tag.toNativeOrder();  // a second call changes nothing
+  tag.toNativeOrder();                                    // a second call changes nothing
   EXPECT_EQ(sample(), before);
 
   // A copy of a host-order tag is host order too and points at its own bytes.
@@ -271,7 +280,8 @@ TEST(LutTag, Lut16ByteOrderRoundTripOfAPackagedProfile) {
   tag.toNativeOrder();
   tag.setGridPoint(c, vals);
   tag.prepareForWrite();
-  const uint8_t* p = tag.gridData() + tag.stride(0) + 2 * tag.stride(1) + 3 * tag.stride(2) + 4 * tag.stride(3);
+  const uint8_t* p =
+      tag.gridData() + tag.stride(0) + 2 * tag.stride(1) + 3 * tag.stride(2) + 4 * tag.stride(3);
   EXPECT_EQ(readU16(p), 0x1234);
   EXPECT_EQ(readU16(p + 2), 0xABCD);
   EXPECT_EQ(readU16(p + 4), 7);
@@ -307,7 +317,8 @@ TEST(LutTag, RefusesHeadersThatDoNotFitTheBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> b = lutfixture::block(c.sixteen, c.nIn, c.nOut, c.g, c.n, c.m);
-    if (c.sizeChange < 0) b.resize(size_t(std::max<long>(long(b.size()) + c.sizeChange, c.sixteen ? 52 : 40)));
+    if (c.sizeChange < 0)
+      b.resize(size_t(std::max<long>(long(b.size()) + c.sizeChange, c.sixteen ? 52 : 40)));
     if (c.patchAt >= 0) b[size_t(c.patchAt)] = c.patch;
     if (std::strstr(c.name, "15 inputs")) b[8] = 15;
     if (std::strstr(c.name, "16 inputs")) b[8] = 16;
@@ -376,7 +387,8 @@ TEST(LutTag, RandomHeadersNeverReadOutsideTheBlock) {
     const unsigned g = gridByte < 2 ? gridByte + 256 : gridByte;
     const uint64_t gridBytes = uint64_t(nOut) * lutfixture::gridCount(nIn, g) * (sixteen ? 2 : 1);
     if (gridBytes > (1u << 20)) continue;
-    const uint64_t exact = (sixteen ? 52 + 2 * (n * nIn + m * nOut) : 48 + 256 * (nIn + nOut)) + gridBytes;
+    const uint64_t exact =
+        (sixteen ? 52 + 2 * (n * nIn + m * nOut) : 48 + 256 * (nIn + nOut)) + gridBytes;
     const uint64_t size = pick(0, 3) == 0 ? uint64_t(pick(0, int(exact))) : exact;
     std::vector<uint8_t> b(size_t(std::max<uint64_t>(size, 4)));
     for (auto& x : b) x = uint8_t(pick(0, 255));

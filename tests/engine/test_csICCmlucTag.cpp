@@ -68,7 +68,9 @@ Bytes sharedRecords() {
   Bytes storage = utf16("Sample");
   Bytes de = utf16("Muster");
   storage.insert(storage.end(), de.begin(), de.end());
-  return mlucBlock({{EN, US, 12, 64}, {FR, FR_, 12, 64}, {DE, DE_, 12, 76},
+  return mlucBlock({{EN, US, 12, 64},
+                    {FR, FR_, 12, 64},
+                    {DE, DE_, 12, 76},
                     {csICCmlucTag::code("it"), csICCmlucTag::code("IT"), 0, 0}},
                    storage);
 }

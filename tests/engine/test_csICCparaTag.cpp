@@ -429,9 +429,10 @@ TEST_F(ParaTag, ForwardAndInverseMatchLittleCms) {
     }
     cmsFreeToneCurve(curve);
   }
-  std::printf("[ lcms2 ] para: largest forward difference %d (%ld of %ld codes differ), inverse "
-              "%d (%ld of %ld)\n",
-              worstForward, differing, compared, worstInverse, differingInverse, comparedInverse);
+  std::printf(
+      "[ lcms2 ] para: largest forward difference %d (%ld of %ld codes differ), inverse "
+      "%d (%ld of %ld)\n",
+      worstForward, differing, compared, worstInverse, differingInverse, comparedInverse);
   EXPECT_EQ(countLog(LOG_WARNING, "function is not injective"), 0u);
 }
 
@@ -448,8 +449,8 @@ TEST_F(ParaTag, RandomParametersEvaluateOnTheScaleOrAreRefused) {
     state = state * 1664525u + 1013904223u;
     return state;
   };
-  const float usual[] = {0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 2.2f, 0.04045f, 1.0f / 65536, 32767.0f,
-                         -32768.0f, 1e-3f, 0.9479f, 0.0521f, 1.5f};
+  const float usual[] = {0.0f,         1.0f,     -1.0f,     0.5f,  -0.5f,   2.2f,    0.04045f,
+                         1.0f / 65536, 32767.0f, -32768.0f, 1e-3f, 0.9479f, 0.0521f, 1.5f};
   int accepted = 0;
   for (int n = 0; n < 1000; ++n) {
     const uint16_t type = static_cast<uint16_t>(next() % 5);

@@ -86,8 +86,8 @@ TEST_F(PseqTag, WalkFindsEachDescriptionAfterTheLengthsBeforeIt) {
   const Bytes block = pseqBlock(3, {description(makeSig("QVRN"), makeSig("PR07"), 5, md0, dd0),
                                     description(makeSig("OTHR"), makeSig("PF01"), 0, md1, dd1),
                                     description(0, 0, 0, md2, dd2)});
-  std::unique_ptr<csICCTag> made(tagFactory(makeSig("pseq"), static_cast<uint32_t>(block.size()),
-                                            block.data()));
+  std::unique_ptr<csICCTag> made(
+      tagFactory(makeSig("pseq"), static_cast<uint32_t>(block.size()), block.data()));
   auto* tag = dynamic_cast<csICCpseqTag*>(made.get());
   ASSERT_NE(tag, nullptr);
   EXPECT_EQ(tag->count(), 3u);
@@ -293,11 +293,10 @@ namespace {
 // types among them) and random cuts: every reader and editor stays inside the
 // block (the sanitizer build checks the reads) and answers or refuses.
 TEST_F(PseqTag, RandomlyDamagedBlocksStayInsideTheirBytes) {
-  const Bytes good = pseqBlock(
-      3, {description(makeSig("QVRN"), makeSig("PR07"), 5, descBlock("Quorvane", "Qv"),
-                      mlucBlock("Press")),
-          description(0, 0, 0, mlucBlock("A"), descBlock("B")),
-          description(1, 2, 3, descBlock(""), mlucBlock("Last one"))});
+  const Bytes good = pseqBlock(3, {description(makeSig("QVRN"), makeSig("PR07"), 5,
+                                               descBlock("Quorvane", "Qv"), mlucBlock("Press")),
+                                   description(0, 0, 0, mlucBlock("A"), descBlock("B")),
+                                   description(1, 2, 3, descBlock(""), mlucBlock("Last one"))});
   uint32_t state = 2024;
   auto next = [&state]() {
     state = state * 1664525u + 1013904223u;

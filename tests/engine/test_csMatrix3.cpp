@@ -60,13 +60,19 @@ TEST_F(Matrix3, InvertsRegularMatrices) {
     float tolerance;
   } cases[] = {
       {"identity", csMatrix3(1, 0, 0, 0, 1, 0, 0, 0, 1), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0},
-      {"diagonal", csMatrix3(2, 0, 0, 0, 4, 0, 0, 0, 8),
-       {{0.5f, 0, 0}, {0, 0.25f, 0}, {0, 0, 0.125f}}, 0},
-      {"determinant 1e-30", csMatrix3(1e-10f, 0, 0, 0, 1e-10f, 0, 0, 0, 1e-10f),
-       {{1e10f, 0, 0}, {0, 1e10f, 0}, {0, 0, 1e10f}}, 1e4f},
+      {"diagonal",
+       csMatrix3(2, 0, 0, 0, 4, 0, 0, 0, 8),
+       {{0.5f, 0, 0}, {0, 0.25f, 0}, {0, 0, 0.125f}},
+       0},
+      {"determinant 1e-30",
+       csMatrix3(1e-10f, 0, 0, 0, 1e-10f, 0, 0, 0, 1e-10f),
+       {{1e10f, 0, 0}, {0, 1e10f, 0}, {0, 0, 1e10f}},
+       1e4f},
       // Non-symmetric: catches swapped rows and columns in the adjugate.
-      {"upper triangular", csMatrix3(1, 0, 0, 2, 1, 0, 3, 4, 1),
-       {{1, -2, 5}, {0, 1, -4}, {0, 0, 1}}, 1e-6f},
+      {"upper triangular",
+       csMatrix3(1, 0, 0, 2, 1, 0, 3, 4, 1),
+       {{1, -2, 5}, {0, 1, -4}, {0, 0, 1}},
+       1e-6f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -68,7 +68,8 @@ struct Variant {
 std::string describe(const Variant& v, unsigned nIn, unsigned nOut, unsigned gridByte) {
   std::ostringstream s;
   s << (v.sixteen ? "lut16" : "lut8") << " " << nIn << "->" << nOut << " grid byte " << gridByte
-    << " n " << v.n << " m " << v.m << (v.curves == Curves::Random ? " random curves" : " identity curves")
+    << " n " << v.n << " m " << v.m
+    << (v.curves == Curves::Random ? " random curves" : " identity curves")
     << (v.matrix ? " matrix" : "");
   return s.str();
 }
@@ -90,15 +91,18 @@ std::vector<uint8_t> randomBlock(const Variant& v, unsigned nIn, unsigned nOut, 
   for (size_t i = from; i < to; ++i) b[i] = uint8_t(rng() >> 24);
   if (v.matrix) {
     std::uniform_int_distribution<int32_t> diag(32768, 98304), off(-26214, 26214);
-    for (int i = 0; i < 9; ++i) writeS15Fixed16Raw(b.data() + 12 + 4 * i, i % 4 == 0 ? diag(rng) : off(rng));
+    for (int i = 0; i < 9; ++i)
+      writeS15Fixed16Raw(b.data() + 12 + 4 * i, i % 4 == 0 ? diag(rng) : off(rng));
   }
   return b;
 }
 
 std::unique_ptr<csICCmftTag> makeTag(const std::vector<uint8_t>& b) {
   if (readSig(b.data()) == makeSig("mft2"))
-    return std::unique_ptr<csICCmftTag>(new csICCmft2Tag(makeSig("A2B0"), uint32_t(b.size()), b.data()));
-  return std::unique_ptr<csICCmftTag>(new csICCmft1Tag(makeSig("A2B0"), uint32_t(b.size()), b.data()));
+    return std::unique_ptr<csICCmftTag>(
+        new csICCmft2Tag(makeSig("A2B0"), uint32_t(b.size()), b.data()));
+  return std::unique_ptr<csICCmftTag>(
+      new csICCmft1Tag(makeSig("A2B0"), uint32_t(b.size()), b.data()));
 }
 
 // Index of the first difference, or -1.
@@ -118,7 +122,8 @@ std::string pixelText(const std::vector<uint16_t>& in, size_t pixel, size_t stri
 
 // Buffers laid out with the given strides, padding filled with a marker that
 // both paths must leave alone.
-std::vector<uint16_t> strided(const std::vector<uint16_t>& packed, unsigned channels, size_t stride) {
+std::vector<uint16_t> strided(const std::vector<uint16_t>& packed, unsigned channels,
+                              size_t stride) {
   const size_t count = packed.size() / channels;
   std::vector<uint16_t> v(count * stride, 0xA5A5);
   for (size_t p = 0; p < count; ++p)
@@ -158,7 +163,8 @@ void expectFastEqualsReference(csICCmftInterpolator& interp, const std::vector<u
   // The other layouts on every 8th pixel: strides, aliasing and re-encodings
   // do not change the per-pixel arithmetic.
   std::vector<uint16_t> sample;
-  for (size_t p = 0; p < count; p += 8) sample.insert(sample.end(), &packed[p * nIn], &packed[p * nIn] + nIn);
+  for (size_t p = 0; p < count; p += 8)
+    sample.insert(sample.end(), &packed[p * nIn], &packed[p * nIn] + nIn);
 
   // Whole pipeline, packed (all pixels) and with padded strides.
   for (size_t pad : {0, 1, 3}) {
@@ -168,7 +174,8 @@ void expectFastEqualsReference(csICCmftInterpolator& interp, const std::vector<u
     std::vector<uint16_t> inFast = strided(src, nIn, is), inRef = inFast;
     std::vector<uint16_t> fast(count * os, 0xA5A5), ref(count * os, 0xA5A5);
     ASSERT_EQ(interp.convert(inFast.data(), fast.data(), count, pad ? is : 0, pad ? os : 0), 0);
-    ASSERT_EQ(interp.convertReference(inRef.data(), ref.data(), count, pad ? is : 0, pad ? os : 0), 0);
+    ASSERT_EQ(interp.convertReference(inRef.data(), ref.data(), count, pad ? is : 0, pad ? os : 0),
+              0);
     const long d = firstDifference(fast, ref);
     ASSERT_EQ(d, -1) << what << ": pipeline, strides " << is << "/" << os << ", element " << d % os
                      << " of " << pixelText(src, size_t(d) / os, nIn, nIn) << ": fast " << fast[d]
@@ -212,10 +219,10 @@ struct Shape {
 // Every input count 1..8, the dedicated 3- and 4-input kernels with several
 // output counts, grid sizes from 2 points to the extended 256 and 257.
 const Shape SHAPES[] = {
-    {1, 1, 2},  {1, 3, 17},  {1, 4, 255}, {1, 2, 0},   {1, 3, 1},   {2, 3, 2},   {2, 4, 17},
-    {2, 1, 33}, {2, 3, 255}, {3, 3, 2},   {3, 4, 9},   {3, 3, 17},  {3, 4, 33},  {3, 1, 33},
-    {3, 7, 17}, {3, 3, 52},  {3, 4, 65}, {4, 3, 2},   {4, 3, 9},   {4, 4, 17},  {4, 1, 9},
-    {4, 6, 5},  {4, 3, 33},  {5, 3, 2},   {5, 4, 7},   {6, 3, 2},   {6, 2, 4},   {7, 3, 2},
+    {1, 1, 2},  {1, 3, 17},  {1, 4, 255}, {1, 2, 0}, {1, 3, 1},  {2, 3, 2},  {2, 4, 17},
+    {2, 1, 33}, {2, 3, 255}, {3, 3, 2},   {3, 4, 9}, {3, 3, 17}, {3, 4, 33}, {3, 1, 33},
+    {3, 7, 17}, {3, 3, 52},  {3, 4, 65},  {4, 3, 2}, {4, 3, 9},  {4, 4, 17}, {4, 1, 9},
+    {4, 6, 5},  {4, 3, 33},  {5, 3, 2},   {5, 4, 7}, {6, 3, 2},  {6, 2, 4},  {7, 3, 2},
     {7, 4, 3},  {8, 3, 2},   {8, 1, 3},
 };
 
@@ -261,8 +268,9 @@ TEST(LutFastPath, ExtremeGridsGiveTheReferenceValues) {
         std::unique_ptr<csICCmftTag> tag = makeTag(b);
         std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(tag.get()));
         ASSERT_NE(interp, nullptr);
-        expectFastEqualsReference(*interp, testInputs(nIn, 50001, rng),
-                                  std::string(sixteen ? "lut16" : "lut8") + " pattern " + std::to_string(pattern));
+        expectFastEqualsReference(
+            *interp, testInputs(nIn, 50001, rng),
+            std::string(sixteen ? "lut16" : "lut8") + " pattern " + std::to_string(pattern));
         if (HasFatalFailure()) return;
       }
     }
@@ -332,7 +340,8 @@ TEST(LutFastPath, ConverterGivesTheReferenceChainValues) {
         csICCProfileConverter conv(rp.profile.get(), dir, ri, 0);
         ASSERT_EQ(conv.prepare(), 0) << path;
         ASSERT_NE(conv.interpolator(), nullptr);
-        const unsigned nIn = unsigned(conv.numInputChannels()), nOut = unsigned(conv.numOutputChannels());
+        const unsigned nIn = unsigned(conv.numInputChannels()),
+                       nOut = unsigned(conv.numOutputChannels());
         const std::vector<uint16_t> in = testInputs(nIn, 200005, rng);
         const size_t count = in.size() / nIn;
         std::vector<uint16_t> inFast = in, inRef = in, fast(count * nOut), ref(count * nOut);

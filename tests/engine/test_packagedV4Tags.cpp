@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <dirent.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,10 +157,10 @@ TEST(PackagedV4Tags, MlucAndParaTagsReadAsLittleCmsReadsThem) {
   clearLog();
   EXPECT_GT(totals.mlucTags, 0);
   EXPECT_GT(totals.paraTags, 0);
-  std::printf("[ lcms2 ] %d v4 profiles: %d mluc tags with %d records agree; %d para tags, "
-              "largest forward difference %d code values\n",
-              totals.profiles, totals.mlucTags, totals.records, totals.paraTags,
-              totals.worstPara);
+  std::printf(
+      "[ lcms2 ] %d v4 profiles: %d mluc tags with %d records agree; %d para tags, "
+      "largest forward difference %d code values\n",
+      totals.profiles, totals.mlucTags, totals.records, totals.paraTags, totals.worstPara);
 }
 
 // The same profiles through the engine's own loader: the tag table holds our

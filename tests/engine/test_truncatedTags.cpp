@@ -132,9 +132,12 @@ TEST(TruncatedTags, RandomCountsInDescriptionsStayInsideTheBlock) {
     // Overwrite the counts with small, near-size or huge values.
     auto count = [&rng, &b]() -> uint32_t {
       switch (rng() % 3) {
-        case 0: return rng() % 64;
-        case 1: return uint32_t(b.size()) - rng() % 16;
-        default: return rng();
+        case 0:
+          return rng() % 64;
+        case 1:
+          return uint32_t(b.size()) - rng() % 16;
+        default:
+          return rng();
       }
     };
     if (b.size() >= 12) writeU32(b.data() + 8, count());

@@ -143,9 +143,7 @@ uint16_t b2aValue(uint64_t point, unsigned out, unsigned nIn) {
   return uint16_t(light ? 0 : 0xC000 - out * 0x1000);
 }
 
-uint16_t rampValue(uint64_t point, unsigned out, unsigned) {
-  return uint16_t(point * 257 + out);
-}
+uint16_t rampValue(uint64_t point, unsigned out, unsigned) { return uint16_t(point * 257 + out); }
 
 Bytes mlucBlock(uint32_t records, uint32_t length, uint32_t offset) {
   Bytes b = typed("mluc");
@@ -264,8 +262,8 @@ std::vector<Case> malformedCases() {
   for (size_t length : {0, 3, 127, 131})
     cases.push_back({"truncated-" + std::to_string(length), truncated(base, length), badProfile});
   for (const TagPlace& p : places)
-    cases.push_back({"truncated-in-" + p.signature, truncated(base, p.offset + p.size - 1),
-                     badTable});
+    cases.push_back(
+        {"truncated-in-" + p.signature, truncated(base, p.offset + p.size - 1), badTable});
 
   // Size field against the real length: the real length wins.
   {
@@ -344,23 +342,26 @@ std::vector<Case> malformedCases() {
   // Parametric curves: unsupported type, forbidden parameters, extremes of
   // the s15Fixed16 range.
   const Expectation badPara{true, "bad parameters", "para"};
-  cases.push_back({"para-type-5", withTag("gTRC", paraBlock(5, {kOne, kOne, 0, 0, 0, 0, 0})),
+  cases.push_back({"para-type-5",
+                   withTag("gTRC", paraBlock(5, {kOne, kOne, 0, 0, 0, 0, 0})),
                    {true, "unsupported function type", "para"}});
-  cases.push_back({"para-type-max", withTag("gTRC", paraBlock(0xFFFF, {kOne})),
+  cases.push_back({"para-type-max",
+                   withTag("gTRC", paraBlock(0xFFFF, {kOne})),
                    {true, "unsupported function type", "para"}});
   cases.push_back({"para-g-zero", withTag("gTRC", paraBlock(0, {0})), badPara});
   cases.push_back({"para-g-negative", withTag("gTRC", paraBlock(0, {0xFFFF0000})), badPara});
   cases.push_back({"para-a-zero", withTag("gTRC", paraBlock(1, {kOne, 0, 0})), badPara});
-  cases.push_back({"para-type-4-short", withTag("gTRC", paraBlock(4, {kOne, kOne, 0})),
+  cases.push_back({"para-type-4-short",
+                   withTag("gTRC", paraBlock(4, {kOne, kOne, 0})),
                    {true, "corrupt tag data", "para"}});
-  cases.push_back({"para-no-type", withTag("gTRC", typed("para")),
-                   {true, "corrupt tag data", "para"}});
+  cases.push_back(
+      {"para-no-type", withTag("gTRC", typed("para")), {true, "corrupt tag data", "para"}});
   cases.push_back({"para-extremes",
                    withTag("gTRC", paraBlock(4, {0x7FFFFFFF, 0x80000000, 0x7FFFFFFF, 0x80000000,
                                                  0x00000001, 0x7FFFFFFF, 0x80000000})),
                    loads});
-  cases.push_back({"para-tiny-g",
-                   withTag("gTRC", paraBlock(3, {0x00000001, kOne, 0, kOne, 0x8000})), loads});
+  cases.push_back(
+      {"para-tiny-g", withTag("gTRC", paraBlock(3, {0x00000001, kOne, 0, kOne, 0x8000})), loads});
   cases.push_back({"para-discontinuous",
                    withTag("gTRC", paraBlock(3, {kOne, kOne, 0x8000, 0x100, 0x8000})), badPara});
 
@@ -394,10 +395,10 @@ std::vector<Case> malformedCases() {
     b[9] = 17;
     cases.push_back({"lut16-17-outputs", withTag("B2A0", b), badLut});
   }
-  cases.push_back({"lut16-16-outputs", withTag("B2A0", lutBlock(true, 3, 16, 2, 2, 2, b2aValue)),
-                   loads});
-  cases.push_back({"lut16-16-inputs", withTag("A2B0", lutBlock(true, 16, 3, 2, 2, 2, a2bValue)),
-                   loads});
+  cases.push_back(
+      {"lut16-16-outputs", withTag("B2A0", lutBlock(true, 3, 16, 2, 2, 2, b2aValue)), loads});
+  cases.push_back(
+      {"lut16-16-inputs", withTag("A2B0", lutBlock(true, 16, 3, 2, 2, 2, a2bValue)), loads});
   {
     // 255^8 grid points do not fit in 32 bits (nor does 255^5 x 2 bytes).
     Bytes b = lutBlock(true, 1, 4, 2, 2, 2, rampValue);
@@ -426,12 +427,12 @@ std::vector<Case> malformedCases() {
   }
   // A CMYK profile whose separation tables give three channels, and whose
   // proofing table takes three.
-  cases.push_back({"cmyk-b2a-three-outputs",
-                   withTag("B2A0", lutBlock(true, 3, 3, 2, 2, 2, b2aValue)), loads});
-  cases.push_back({"cmyk-a2b-three-inputs",
-                   withTag("A2B0", lutBlock(true, 3, 3, 2, 2, 2, a2bValue)), loads});
-  cases.push_back({"cmyk-b2a-four-inputs",
-                   withTag("B2A1", lutBlock(false, 4, 4, 2, 0, 0, b2aValue)), loads});
+  cases.push_back(
+      {"cmyk-b2a-three-outputs", withTag("B2A0", lutBlock(true, 3, 3, 2, 2, 2, b2aValue)), loads});
+  cases.push_back(
+      {"cmyk-a2b-three-inputs", withTag("A2B0", lutBlock(true, 3, 3, 2, 2, 2, a2bValue)), loads});
+  cases.push_back(
+      {"cmyk-b2a-four-inputs", withTag("B2A1", lutBlock(false, 4, 4, 2, 0, 0, b2aValue)), loads});
 
   // Text and localized descriptions whose counts reach past their block.
   {

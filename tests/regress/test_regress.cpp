@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 
 #include "MalformedProfiles.h"
 #include "RegressCorpus.h"
@@ -174,8 +174,8 @@ TEST_P(Finding, ReplaysAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, Finding,
                          testing::ValuesIn(regress::findings(GAMUTRY_REGRESS_FINDINGS)),
                          [](const testing::TestParamInfo<regress::Finding>& info) {
-                           std::string name = info.param.file.substr(
-                               info.param.file.find_last_of('/') + 1);
+                           std::string name =
+                               info.param.file.substr(info.param.file.find_last_of('/') + 1);
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

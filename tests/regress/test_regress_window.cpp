@@ -19,117 +19,112 @@
 namespace {
 
 struct Message {
-    QString title;
-    QString text;
+  QString title;
+  QString text;
 };
 
 // The window title, every label of the General tab and the channel boxes: what
 // a user sees of the profile shown.
-QStringList shownState(ProfileInfoForm &window)
-{
-    QStringList s{window.windowTitle()};
-    for (QLabel *label : window.findChildren<QLabel *>())
-        s << label->objectName() + QLatin1Char('=') + label->text();
-    for (QCheckBox *box : window.findChildren<QCheckBox *>())
-        s << box->objectName() + QLatin1Char('=') + box->text()
-                 + (box->isHidden() ? QStringLiteral(" hidden") : QString());
-    return s;
+QStringList shownState(ProfileInfoForm& window) {
+  QStringList s{window.windowTitle()};
+  for (QLabel* label : window.findChildren<QLabel*>())
+    s << label->objectName() + QLatin1Char('=') + label->text();
+  for (QCheckBox* box : window.findChildren<QCheckBox*>())
+    s << box->objectName() + QLatin1Char('=') + box->text() +
+             (box->isHidden() ? QStringLiteral(" hidden") : QString());
+  return s;
 }
 
-QString writeCase(const QTemporaryDir &dir, const regress::Case &c)
-{
-    const QString path = dir.filePath(QString::fromStdString(c.name) + QStringLiteral(".icc"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(reinterpret_cast<const char *>(c.bytes.data()), qint64(c.bytes.size()));
-    return path;
+QString writeCase(const QTemporaryDir& dir, const regress::Case& c) {
+  const QString path = dir.filePath(QString::fromStdString(c.name) + QStringLiteral(".icc"));
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+  f.write(reinterpret_cast<const char*>(c.bytes.data()), qint64(c.bytes.size()));
+  return path;
 }
 
-} // namespace
+}  // namespace
 
-class RegressWindowTest : public QObject
-{
-    Q_OBJECT
+class RegressWindowTest : public QObject {
+  Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void everyFileIsShownOrRefusedAndRefusalsKeepTheWindow();
+ private slots:
+  void initTestCase();
+  void everyFileIsShownOrRefusedAndRefusalsKeepTheWindow();
 
-private:
-    QTemporaryDir settingsDir_;
+ private:
+  QTemporaryDir settingsDir_;
 };
 
 // The window stores settings (lastProfilePath and the intents): keep them in
 // a folder of the test's own.
-void RegressWindowTest::initTestCase()
-{
-    QVERIFY(settingsDir_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
-    QSettings().clear();
+void RegressWindowTest::initTestCase() {
+  QVERIFY(settingsDir_.isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+  QSettings().clear();
 }
 
-void RegressWindowTest::everyFileIsShownOrRefusedAndRefusalsKeepTheWindow()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const std::vector<regress::Case> cases = regress::malformedCases();
-    QCOMPARE(cases.front().name, std::string("base"));
-    const QString basePath = writeCase(dir, cases.front());
+void RegressWindowTest::everyFileIsShownOrRefusedAndRefusalsKeepTheWindow() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const std::vector<regress::Case> cases = regress::malformedCases();
+  QCOMPARE(cases.front().name, std::string("base"));
+  const QString basePath = writeCase(dir, cases.front());
 
-    QList<Message> messages;
-    ProfileInfoForm::messageHook = [&](const QString &title, const QString &text) {
-        messages << Message{title, text};
-    };
-    // The engine's log dumps after refusals go to stderr; keep them out of
-    // the test output.
-    std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
-    Q_UNUSED(quiet);
+  QList<Message> messages;
+  ProfileInfoForm::messageHook = [&](const QString& title, const QString& text) {
+    messages << Message{title, text};
+  };
+  // The engine's log dumps after refusals go to stderr; keep them out of
+  // the test output.
+  std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+  Q_UNUSED(quiet);
 
-    ProfileInfoForm window;
+  ProfileInfoForm window;
+  window.setProfile(basePath);
+  QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).title));
+  QCOMPARE(window.windowTitle(), QStringLiteral("base.icc"));
+
+  const QStringList refusals{QStringLiteral("Failed to open file"),
+                             QStringLiteral("Failed to read profile"),
+                             QStringLiteral("Not an output profile"),
+                             QStringLiteral("Unsupported device space"),
+                             QStringLiteral("Unsupported profile connection space"),
+                             QStringLiteral("No A2B tables found"),
+                             QStringLiteral("Internal error")};
+
+  int shown = 0, refused = 0;
+  for (const regress::Case& c : cases) {
+    const QString path = writeCase(dir, c);
+    const QString name = QString::fromStdString(c.name);
+    // Start each file from the base profile, so that a refusal can be
+    // told from a file shown before it.
     window.setProfile(basePath);
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).title));
-    QCOMPARE(window.windowTitle(), QStringLiteral("base.icc"));
+    messages.clear();
+    const QStringList before = shownState(window);
 
-    const QStringList refusals{
-        QStringLiteral("Failed to open file"), QStringLiteral("Failed to read profile"),
-        QStringLiteral("Not an output profile"), QStringLiteral("Unsupported device space"),
-        QStringLiteral("Unsupported profile connection space"),
-        QStringLiteral("No A2B tables found"), QStringLiteral("Internal error")};
+    window.setProfile(path);
+    QApplication::processEvents();
 
-    int shown = 0, refused = 0;
-    for (const regress::Case &c : cases) {
-        const QString path = writeCase(dir, c);
-        const QString name = QString::fromStdString(c.name);
-        // Start each file from the base profile, so that a refusal can be
-        // told from a file shown before it.
-        window.setProfile(basePath);
-        messages.clear();
-        const QStringList before = shownState(window);
-
-        window.setProfile(path);
-        QApplication::processEvents();
-
-        if (messages.isEmpty()) {
-            ++shown;
-            QCOMPARE(window.windowTitle(), name + QStringLiteral(".icc"));
-            continue;
-        }
-        ++refused;
-        QVERIFY2(messages.size() == 1, qPrintable(name));
-        QVERIFY2(refusals.contains(messages.front().title),
-                 qPrintable(name + QStringLiteral(": ") + messages.front().title));
-        QVERIFY2(shownState(window) == before, qPrintable(name));
-        // A file the engine refuses is reported as unreadable.
-        if (!c.expect.loads)
-            QCOMPARE(messages.front().title, QStringLiteral("Failed to read profile"));
+    if (messages.isEmpty()) {
+      ++shown;
+      QCOMPARE(window.windowTitle(), name + QStringLiteral(".icc"));
+      continue;
     }
-    qInfo("%d files shown, %d refused with a message", shown, refused);
-    QVERIFY(shown > 0);
-    QVERIFY(refused > 0);
-    clearLog();
-    ProfileInfoForm::messageHook = nullptr;
+    ++refused;
+    QVERIFY2(messages.size() == 1, qPrintable(name));
+    QVERIFY2(refusals.contains(messages.front().title),
+             qPrintable(name + QStringLiteral(": ") + messages.front().title));
+    QVERIFY2(shownState(window) == before, qPrintable(name));
+    // A file the engine refuses is reported as unreadable.
+    if (!c.expect.loads) QCOMPARE(messages.front().title, QStringLiteral("Failed to read profile"));
+  }
+  qInfo("%d files shown, %d refused with a message", shown, refused);
+  QVERIFY(shown > 0);
+  QVERIFY(refused > 0);
+  clearLog();
+  ProfileInfoForm::messageHook = nullptr;
 }
 
 QTEST_MAIN(RegressWindowTest)

@@ -4,8 +4,8 @@
 // Locations of the third-party profiles that Debian packages install
 // (libgs-common, icc-profiles-free, colord-data); scripts/test installs them.
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 
 namespace testsupport {
 

@@ -6,8 +6,8 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -26,8 +26,7 @@ constexpr int T = 20;
 constexpr int R = 410;
 constexpr int B = 220;
 
-inline void fixedRange(Diagram& d, double x0, double x1, double y0, double y1)
-{
+inline void fixedRange(Diagram& d, double x0, double x1, double y0, double y1) {
   d.autoXMin = d.autoXMax = d.autoYMin = d.autoYMax = false;
   d.xMin = x0;
   d.xMax = x1;
@@ -35,16 +34,14 @@ inline void fixedRange(Diagram& d, double x0, double x1, double y0, double y1)
   d.yMax = y1;
 }
 
-inline void press(QWidget& w, int x, int y, Qt::MouseButton button = Qt::LeftButton)
-{
+inline void press(QWidget& w, int x, int y, Qt::MouseButton button = Qt::LeftButton) {
   const QPointF p(x, y);
   QMouseEvent event(QEvent::MouseButtonPress, p, p, p, button, button, Qt::NoModifier);
   QCoreApplication::sendEvent(&w, &event);
 }
 
 // Renders the widget at the given size into an image, as a paint would.
-inline QImage renderAt(QWidget& widget, int width, int height)
-{
+inline QImage renderAt(QWidget& widget, int width, int height) {
   widget.resize(width, height);
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(Qt::white);
@@ -52,24 +49,17 @@ inline QImage renderAt(QWidget& widget, int width, int height)
   return image;
 }
 
-inline std::string rgbText(QRgb rgb)
-{
-  return QColor(rgb).name().toStdString();
-}
+inline std::string rgbText(QRgb rgb) { return QColor(rgb).name().toStdString(); }
 
 // RGB of a pixel as "#rrggbb", so that failures print readable colours.
-inline std::string pixel(const QImage& image, int x, int y)
-{
-  return rgbText(image.pixel(x, y));
-}
+inline std::string pixel(const QImage& image, int x, int y) { return rgbText(image.pixel(x, y)); }
 
 inline std::string rgb(int r, int g, int b) { return rgbText(qRgb(r, g, b)); }
 
 inline std::string rgb(const QColor& c) { return rgbText(c.rgb()); }
 
 // Number of pixels of exactly this colour inside the rectangle.
-inline int countColour(const QImage& image, const QRect& area, QRgb colour)
-{
+inline int countColour(const QImage& image, const QRect& area, QRgb colour) {
   int n = 0;
   const QRect r = area.intersected(image.rect());
   for (int y = r.top(); y <= r.bottom(); ++y)
@@ -79,8 +69,7 @@ inline int countColour(const QImage& image, const QRect& area, QRgb colour)
 }
 
 // Number of pixels darker than the given grey level (text, ticks, axes).
-inline int countDark(const QImage& image, const QRect& area, int below = 100)
-{
+inline int countDark(const QImage& image, const QRect& area, int below = 100) {
   int n = 0;
   const QRect r = area.intersected(image.rect());
   for (int y = r.top(); y <= r.bottom(); ++y)
@@ -91,8 +80,7 @@ inline int countDark(const QImage& image, const QRect& area, int below = 100)
 
 // Number of text blocks in a band: runs of columns holding dark pixels,
 // where a gap narrower than minGap columns (between glyphs) joins two runs.
-inline int darkColumnRuns(const QImage& image, const QRect& area, int minGap = 4, int below = 100)
-{
+inline int darkColumnRuns(const QImage& image, const QRect& area, int minGap = 4, int below = 100) {
   int runs = 0;
   int gap = minGap;
   const QRect r = area.intersected(image.rect());
@@ -107,8 +95,7 @@ inline int darkColumnRuns(const QImage& image, const QRect& area, int minGap = 4
   return runs;
 }
 
-inline void savePng(const QImage& image, const char* name)
-{
+inline void savePng(const QImage& image, const char* name) {
   image.save(QString::fromUtf8(VIEWS_TEST_OUTPUT_DIR) + QLatin1Char('/') + QLatin1String(name));
 }
 

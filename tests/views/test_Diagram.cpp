@@ -20,25 +20,24 @@ using namespace views_test;
 namespace {
 
 class RecordingDiagram : public Diagram {
-public:
+ public:
   std::vector<unsigned> picked;
 
-protected:
+ protected:
   void pointPicked(unsigned id) override { picked.push_back(id); }
 };
 
 // Collects debug output while alive.
 class DebugCapture {
-public:
+ public:
   DebugCapture() { previous_ = qInstallMessageHandler(&DebugCapture::handler); }
   ~DebugCapture() { qInstallMessageHandler(previous_); }
-  static QStringList& lines()
-  {
+  static QStringList& lines() {
     static QStringList l;
     return l;
   }
 
-private:
+ private:
   static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { lines() << msg; }
   QtMessageHandler previous_;
 };
@@ -52,9 +51,8 @@ const QRgb FILL = qRgb(128, 128, 128);
 // The reference chart: grey fill, 2-unit grid, shadow and arrowed axes,
 // a red polyline (list 0) and a blue polyline with circle markers (list 1).
 class DiagramChart : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     fixedRange(d, 0, 38, 0, 20);
     d.xStep = 2;
     d.yStep = 2;
@@ -79,12 +77,12 @@ protected:
   QImage image;
 };
 
-TEST_F(DiagramChart, PlotAreaIsFilledAndFramed)
-{
+TEST_F(DiagramChart, PlotAreaIsFilledAndFramed) {
   EXPECT_EQ(pixel(image, 35, 25), rgbText(FILL));
   EXPECT_EQ(pixel(image, R - 5, B - 5), rgbText(FILL));
   for (const QPoint& corner : {QPoint(L, T), QPoint(R, T), QPoint(L, B), QPoint(R, B)})
-    EXPECT_EQ(pixel(image, corner.x(), corner.y()), rgbText(FRAME)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(pixel(image, corner.x(), corner.y()), rgbText(FRAME))
+        << corner.x() << "," << corner.y();
   EXPECT_EQ(pixel(image, 200, T), rgbText(FRAME));
   EXPECT_EQ(pixel(image, L, 100), rgbText(FRAME));
   // Nothing of the fill outside the frame.
@@ -92,8 +90,7 @@ TEST_F(DiagramChart, PlotAreaIsFilledAndFramed)
   EXPECT_NE(pixel(image, 200, B + 1), rgbText(FILL));
 }
 
-TEST_F(DiagramChart, GridLinesLieOnTheTicks)
-{
+TEST_F(DiagramChart, GridLinesLieOnTheTicks) {
   // x = 2 is at pixel 50; y = 18 is at pixel 40.
   EXPECT_EQ(pixel(image, 50, 30), rgbText(GRID));
   EXPECT_EQ(pixel(image, 50, 210), rgbText(GRID));
@@ -107,8 +104,7 @@ TEST_F(DiagramChart, GridLinesLieOnTheTicks)
   EXPECT_EQ(pixel(image, L - 6 - 2, 40), rgb(0, 0, 0));
 }
 
-TEST_F(DiagramChart, PolylineJoinsConsecutivePoints)
-{
+TEST_F(DiagramChart, PolylineJoinsConsecutivePoints) {
   for (int x = 80; x <= 180; x += 10) EXPECT_EQ(pixel(image, x, 170), rgbText(RED)) << x;
   // The diagonal from (180,170) to (280,120) passes (230,145) and (260,130).
   EXPECT_EQ(pixel(image, 230, 145), rgbText(RED));
@@ -118,8 +114,7 @@ TEST_F(DiagramChart, PolylineJoinsConsecutivePoints)
   EXPECT_EQ(countColour(image, QRect(QPoint(31, 21), QPoint(78, 219)), RED), 0);
 }
 
-TEST_F(DiagramChart, StyleThreeDrawsLineAndCircles)
-{
+TEST_F(DiagramChart, StyleThreeDrawsLineAndCircles) {
   // Circle of diameter 9 around (340,90): square (336,86)-(344,94).
   EXPECT_EQ(pixel(image, 340, 86), rgbText(BLUE));  // top of the circle
   EXPECT_EQ(pixel(image, 340, 94), rgbText(BLUE));  // bottom
@@ -134,8 +129,7 @@ TEST_F(DiagramChart, StyleThreeDrawsLineAndCircles)
   EXPECT_EQ(pixel(image, 380, 86), rgbText(BLUE));  // second circle
 }
 
-TEST_F(DiagramChart, ShadowAndArrowedAxes)
-{
+TEST_F(DiagramChart, ShadowAndArrowedAxes) {
   const QColor c0 = QPalette().color(QPalette::Window);
   const QColor c1 = c0.darker(125);
   const QColor c2 = c1.darker(125);
@@ -163,8 +157,7 @@ TEST_F(DiagramChart, ShadowAndArrowedAxes)
   EXPECT_EQ(pixel(image, Ax + 1, T - 10), rgb(0, 0, 0));
 }
 
-TEST_F(DiagramChart, CaptionsAndLabelsArePainted)
-{
+TEST_F(DiagramChart, CaptionsAndLabelsArePainted) {
   // x caption right of the arrow, y caption above the y axis, labels beside ticks.
   EXPECT_GT(countDark(image, QRect(R + 10, B + 9, W - R - 10, 20)), 0);
   EXPECT_GT(countDark(image, QRect(0, 0, L - 10, T - 7)), 0);
@@ -173,8 +166,7 @@ TEST_F(DiagramChart, CaptionsAndLabelsArePainted)
   savePng(image, "diagram.png");
 }
 
-TEST(DiagramMarkers, SizeOneIsADotAndOtherStylesDrawNothing)
-{
+TEST(DiagramMarkers, SizeOneIsADotAndOtherStylesDrawNothing) {
   Diagram d;
   fixedRange(d, 0, 38, 0, 20);
   d.setNumLists(3);
@@ -196,8 +188,7 @@ TEST(DiagramMarkers, SizeOneIsADotAndOtherStylesDrawNothing)
   EXPECT_EQ(countColour(image, image.rect(), RED), 2);
 }
 
-TEST(DiagramClip, CurvesNeverLeaveThePlotArea)
-{
+TEST(DiagramClip, CurvesNeverLeaveThePlotArea) {
   Diagram d;
   fixedRange(d, 0, 38, 0, 20);
   d.axisOffset = 6;
@@ -209,13 +200,28 @@ TEST(DiagramClip, CurvesNeverLeaveThePlotArea)
   d.setLineWidth(0, 5);
   d.setDataStyle(0, 3);
   d.setPointSize(0, 15);
-  for (const auto& p : {std::pair{19.0, 10.0}, {-50.0, 10.0}, {19.0, 10.0}, {100.0, 60.0},
-                        {19.0, 10.0}, {19.0, -40.0}, {19.0, 10.0}, {1e300, -1e300},
-                        {19.0, 10.0}, {0.0, 0.0}, {-1.0, -1.0}})
+  for (const auto& p : {std::pair{19.0, 10.0},
+                        {-50.0, 10.0},
+                        {19.0, 10.0},
+                        {100.0, 60.0},
+                        {19.0, 10.0},
+                        {19.0, -40.0},
+                        {19.0, 10.0},
+                        {1e300, -1e300},
+                        {19.0, 10.0},
+                        {0.0, 0.0},
+                        {-1.0, -1.0}})
     d.appendPoint(0, p.first, p.second, 0);
   // Non-finite points leave gaps; huge ones are clipped.
-  for (const auto& p : {std::pair{nan, 1.0}, {5.0, 5.0}, {10.0, 5.0}, {inf, inf}, {12.0, 8.0},
-                        {1e300, -1e300}, {-inf, 3.0}, {1e308, 1e308}, {12.0, 8.0}})
+  for (const auto& p : {std::pair{nan, 1.0},
+                        {5.0, 5.0},
+                        {10.0, 5.0},
+                        {inf, inf},
+                        {12.0, 8.0},
+                        {1e300, -1e300},
+                        {-inf, 3.0},
+                        {1e308, 1e308},
+                        {12.0, 8.0}})
     d.appendPoint(1, p.first, p.second, 0);
   d.setLineWidth(2, 3);
   d.appendPoint(2, 38, 20, 0);
@@ -230,15 +236,15 @@ TEST(DiagramClip, CurvesNeverLeaveThePlotArea)
   // Inside, the clipped lines reach the frame.
   EXPECT_EQ(pixel(image, L + 1, 120), rgbText(RED));
   EXPECT_EQ(pixel(image, 220, B - 1), rgbText(RED));
-  EXPECT_EQ(pixel(image, 130, 170), rgbText(RED));  // segment between the finite points (5,5)-(10,5)
+  EXPECT_EQ(pixel(image, 130, 170),
+            rgbText(RED));  // segment between the finite points (5,5)-(10,5)
   savePng(image, "diagram_clip.png");
 }
 
 // ---------------------------------------------------------------------------
 // Auto-ranging
 
-TEST(DiagramAutoRange, PadsTheDataRangeAtPaint)
-{
+TEST(DiagramAutoRange, PadsTheDataRangeAtPaint) {
   Diagram d;
   d.setNumLists(1);
   d.appendPoint(0, 0, 5, 0);
@@ -258,8 +264,7 @@ TEST(DiagramAutoRange, PadsTheDataRangeAtPaint)
   EXPECT_DOUBLE_EQ(d.yMax, 7.105);
 }
 
-TEST(DiagramAutoRange, HiddenListsAndAnchorsCount)
-{
+TEST(DiagramAutoRange, HiddenListsAndAnchorsCount) {
   Diagram d;
   d.autoXMin = d.autoXMax = false;
   d.xMin = 0;
@@ -274,12 +279,11 @@ TEST(DiagramAutoRange, HiddenListsAndAnchorsCount)
   renderAt(d, W, H);
   EXPECT_DOUBLE_EQ(d.xMin, 0);  // fixed sides untouched
   EXPECT_DOUBLE_EQ(d.xMax, 100);
-  EXPECT_DOUBLE_EQ(d.yMin, -2);      // anchor 0, padded by 5 % of 40
-  EXPECT_DOUBLE_EQ(d.yMax, 42.1);    // hidden list's 40, padded by 5 % of 42
+  EXPECT_DOUBLE_EQ(d.yMin, -2);    // anchor 0, padded by 5 % of 40
+  EXPECT_DOUBLE_EQ(d.yMax, 42.1);  // hidden list's 40, padded by 5 % of 42
 }
 
-TEST(DiagramAutoRange, NonFiniteDataIsIgnored)
-{
+TEST(DiagramAutoRange, NonFiniteDataIsIgnored) {
   Diagram d;
   d.setNumLists(2);
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -295,8 +299,7 @@ TEST(DiagramAutoRange, NonFiniteDataIsIgnored)
   EXPECT_DOUBLE_EQ(d.yMax, 7.105);
 }
 
-TEST(DiagramAutoRange, DegenerateAndHugeRangesDrawOnTheEdge)
-{
+TEST(DiagramAutoRange, DegenerateAndHugeRangesDrawOnTheEdge) {
   Diagram d;
   d.setNumLists(1);
   d.appendPoint(0, 3, 1e308, 0);
@@ -309,8 +312,7 @@ TEST(DiagramAutoRange, DegenerateAndHugeRangesDrawOnTheEdge)
   EXPECT_EQ(d.py(0), T);
 }
 
-TEST(DiagramAutoRange, WidgetSmallerThanItsMarginsStillPaints)
-{
+TEST(DiagramAutoRange, WidgetSmallerThanItsMarginsStillPaints) {
   // Negative plot sizes give negative scales; nothing may crash or hang.
   Diagram d;
   d.setNumLists(1);
@@ -343,8 +345,7 @@ struct TickCase {
 
 class DiagramTicks : public ::testing::TestWithParam<TickCase> {};
 
-TEST_P(DiagramTicks, CountOutsideOneToHundredSuppresses)
-{
+TEST_P(DiagramTicks, CountOutsideOneToHundredSuppresses) {
   const TickCase& c = GetParam();
   Diagram d;
   fixedRange(d, 0, 100, 0, 100);
@@ -366,8 +367,7 @@ TEST_P(DiagramTicks, CountOutsideOneToHundredSuppresses)
     // 11 ticks 0, 10, ..., 100 (3.8 pixels per unit); the grid lines at 0
     // and 100 are under the frame.
     EXPECT_EQ(countColour(image, QRect(L + 1, 101, R - L - 1, 1), GRID), 9);
-    for (int k = 1; k < 10; ++k)
-      EXPECT_EQ(pixel(image, L + 38 * k, 101), rgbText(GRID)) << k;
+    for (int k = 1; k < 10; ++k) EXPECT_EQ(pixel(image, L + 38 * k, 101), rgbText(GRID)) << k;
     // One label per tick, each centred under its tick: 11 separate runs of
     // columns holding text.
     EXPECT_EQ(darkColumnRuns(image, QRect(0, B + 10, W, 19)), 11);
@@ -386,8 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                                false, true}),
     [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
-TEST(DiagramTicksSave, HundredTicksPngs)
-{
+TEST(DiagramTicksSave, HundredTicksPngs) {
   Diagram d;
   fixedRange(d, 0, 100, 0, 100);
   d.axisOffset = 6;
@@ -409,8 +408,7 @@ class DiagramPick : public ::testing::TestWithParam<PickCase> {};
 
 // A point at data (10,10) is pixel (130,120); one at (0,4) is (30,180), on
 // the left edge of the plot.
-TEST_P(DiagramPick, NeedsTenPixelsAndThreeDataUnits)
-{
+TEST_P(DiagramPick, NeedsTenPixelsAndThreeDataUnits) {
   const PickCase& c = GetParam();
   RecordingDiagram d;
   fixedRange(d, 0, 38, 0, 20);
@@ -435,16 +433,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PickCase{"on_point", 130, 120, true}, PickCase{"ten_right", 140, 120, true},
                       PickCase{"ten_up_left", 120, 110, true},
                       PickCase{"eleven_right", 141, 120, false},
-                      PickCase{"eleven_down", 130, 131, false},
-                      PickCase{"far", 300, 50, false},
+                      PickCase{"eleven_down", 130, 131, false}, PickCase{"far", 300, 50, false},
                       PickCase{"edge_point_itself", 30, 180, true},
                       PickCase{"left_of_plot", 25, 180, false},
                       PickCase{"left_of_plot_one_pixel", 29, 180, false},
                       PickCase{"far_left_of_plot", 0, 180, false}),
     [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
-TEST(DiagramPickDetails, HiddenListsPickAndEarliestPointWinsTies)
-{
+TEST(DiagramPickDetails, HiddenListsPickAndEarliestPointWinsTies) {
   RecordingDiagram d;
   fixedRange(d, 0, 38, 0, 20);
   d.setNumLists(3);
@@ -462,8 +458,7 @@ TEST(DiagramPickDetails, HiddenListsPickAndEarliestPointWinsTies)
   EXPECT_EQ(d.picked[1], 1u);
 }
 
-TEST(DiagramPickDetails, SmallScaleStillNeedsThreeDataUnits)
-{
+TEST(DiagramPickDetails, SmallScaleStillNeedsThreeDataUnits) {
   // y 0..2000: 0.1 pixel per unit; one pixel off is 10 data units away.
   RecordingDiagram d;
   fixedRange(d, 0, 38, 0, 2000);
@@ -475,8 +470,7 @@ TEST(DiagramPickDetails, SmallScaleStillNeedsThreeDataUnits)
   EXPECT_EQ(d.picked, std::vector<unsigned>{5u});
 }
 
-TEST(DiagramPickDetails, TipEmitsSelectedAsTipOnAHit)
-{
+TEST(DiagramPickDetails, TipEmitsSelectedAsTipOnAHit) {
   Diagram d;
   fixedRange(d, 0, 38, 0, 20);
   d.setNumLists(2);
@@ -493,8 +487,7 @@ TEST(DiagramPickDetails, TipEmitsSelectedAsTipOnAHit)
   EXPECT_DOUBLE_EQ(std::get<2>(seen[0]), 12.5);
 }
 
-TEST(DiagramPickDetails, UnpaintedOrDegenerateChartPicksTheMiddle)
-{
+TEST(DiagramPickDetails, UnpaintedOrDegenerateChartPicksTheMiddle) {
   RecordingDiagram d;
   d.setNumLists(1);
   fixedRange(d, 4, 4, 0, 20);  // zero x scale
@@ -507,8 +500,7 @@ TEST(DiagramPickDetails, UnpaintedOrDegenerateChartPicksTheMiddle)
 // ---------------------------------------------------------------------------
 // Lists and misuse
 
-TEST(DiagramLists, DefaultsAndClear)
-{
+TEST(DiagramLists, DefaultsAndClear) {
   Diagram d;
   EXPECT_EQ(d.numLists(), 0u);
   d.setNumLists(100);
@@ -529,30 +521,67 @@ TEST(DiagramLists, DefaultsAndClear)
   EXPECT_EQ(d.list(1).color, QColor(Qt::red));
 }
 
-TEST(DiagramDeathTest, ListCountOutsideOneToHundredEndsTheProcess)
-{
+TEST(DiagramDeathTest, ListCountOutsideOneToHundredEndsTheProcess) {
   const char* msg = "FATAL: DorOded::setNumLists\\(\\.\\.\\.\\) : parameter out of bounds!";
-  EXPECT_EXIT({ Diagram d; d.setNumLists(0); }, ::testing::ExitedWithCode(1), msg);
-  EXPECT_EXIT({ Diagram d; d.setNumLists(101); }, ::testing::ExitedWithCode(1), msg);
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.setNumLists(0);
+      },
+      ::testing::ExitedWithCode(1), msg);
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.setNumLists(101);
+      },
+      ::testing::ExitedWithCode(1), msg);
 }
 
-TEST(DiagramDeathTest, ListIndexAboveNinetyNineEndsTheProcess)
-{
+TEST(DiagramDeathTest, ListIndexAboveNinetyNineEndsTheProcess) {
   // The bound is the 100 slots, not numLists.
-  EXPECT_EXIT({ Diagram d; d.setNumLists(1); d.setColor(100, Qt::red); },
-              ::testing::ExitedWithCode(1),
-              "FATAL: DorOded::setColor\\(\\.\\.\\.\\) : parameter out of bounds!");
-  EXPECT_EXIT({ Diagram d; d.setShown(100, true); }, ::testing::ExitedWithCode(1),
-              "FATAL: DorOded::setShown\\(\\.\\.\\.\\) : parameter out of bounds!");
-  EXPECT_EXIT({ Diagram d; d.setDataStyle(100, 1); }, ::testing::ExitedWithCode(1),
-              "FATAL: DorOded::setDataStyle\\(\\.\\.\\.\\) : parameter out of bounds!");
-  EXPECT_EXIT({ Diagram d; d.setPointSize(100, 1); }, ::testing::ExitedWithCode(1),
-              "FATAL: DorOded::setPointSize\\(\\.\\.\\.\\) : parameter out of bounds!");
-  EXPECT_EXIT({ Diagram d; d.setLineWidth(4000000000u, 1); }, ::testing::ExitedWithCode(1),
-              "FATAL: DorOded::setLineWidth\\(\\.\\.\\.\\) : parameter out of bounds!");
-  EXPECT_EXIT({ Diagram d; d.appendPoint(static_cast<unsigned>(-1), 0, 0, 0); },
-              ::testing::ExitedWithCode(1),
-              "FATAL: DorOded::appendPoint\\(\\.\\.\\.\\) : parameter out of bounds!");
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.setNumLists(1);
+        d.setColor(100, Qt::red);
+      },
+      ::testing::ExitedWithCode(1),
+      "FATAL: DorOded::setColor\\(\\.\\.\\.\\) : parameter out of bounds!");
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.setShown(100, true);
+      },
+      ::testing::ExitedWithCode(1),
+      "FATAL: DorOded::setShown\\(\\.\\.\\.\\) : parameter out of bounds!");
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.setDataStyle(100, 1);
+      },
+      ::testing::ExitedWithCode(1),
+      "FATAL: DorOded::setDataStyle\\(\\.\\.\\.\\) : parameter out of bounds!");
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.setPointSize(100, 1);
+      },
+      ::testing::ExitedWithCode(1),
+      "FATAL: DorOded::setPointSize\\(\\.\\.\\.\\) : parameter out of bounds!");
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.setLineWidth(4000000000u, 1);
+      },
+      ::testing::ExitedWithCode(1),
+      "FATAL: DorOded::setLineWidth\\(\\.\\.\\.\\) : parameter out of bounds!");
+  EXPECT_EXIT(
+      {
+        Diagram d;
+        d.appendPoint(static_cast<unsigned>(-1), 0, 0, 0);
+      },
+      ::testing::ExitedWithCode(1),
+      "FATAL: DorOded::appendPoint\\(\\.\\.\\.\\) : parameter out of bounds!");
 }
 
 }  // namespace

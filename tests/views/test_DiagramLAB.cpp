@@ -17,8 +17,7 @@ using namespace views_test;
 namespace {
 
 // The set-up of the gamut mapping tab: C 0..120, L 0..100, grey fill.
-void mappingSetup(DiagramLAB& d)
-{
+void mappingSetup(DiagramLAB& d) {
   d.fillColor = QColor(128, 128, 128, 255);
   fixedRange(d, 0, 120, 0, 100);
   d.xStep = 10;
@@ -28,13 +27,11 @@ void mappingSetup(DiagramLAB& d)
   d.yLabel = "L";
 }
 
-double contourRadius(const DiagramLAB& d, int j, double x0, double y0)
-{
+double contourRadius(const DiagramLAB& d, int j, double x0, double y0) {
   return std::hypot(d.contourX()[j] - x0, d.contourY()[j] - y0);
 }
 
-TEST(DiagramLAB, MappingViewWithoutReferenceDrawsFillAndListsOnly)
-{
+TEST(DiagramLAB, MappingViewWithoutReferenceDrawsFillAndListsOnly) {
   DiagramLAB d;
   mappingSetup(d);
   d.setView(3);
@@ -50,18 +47,17 @@ TEST(DiagramLAB, MappingViewWithoutReferenceDrawsFillAndListsOnly)
   d.appendPoint(5, 0, 50, 0);
   d.appendPoint(5, 120, 50, 0);
   const QImage image = renderAt(d, W, H);
-  EXPECT_EQ(pixel(image, 40, 30), rgb(128, 128, 128));   // fill
-  EXPECT_EQ(pixel(image, 200, 120), rgb(0, 255, 0));     // L* 50 line, pixel row 120
-  EXPECT_EQ(pixel(image, 347, 120), rgb(255, 0, 0));     // list 23 at (100, 50), drawn last
-  EXPECT_EQ(pixel(image, L, 100), rgb(0, 0, 0));         // list 11 on the left edge
-  EXPECT_EQ(pixel(image, R, T), rgb(100, 100, 100));     // frame
+  EXPECT_EQ(pixel(image, 40, 30), rgb(128, 128, 128));  // fill
+  EXPECT_EQ(pixel(image, 200, 120), rgb(0, 255, 0));    // L* 50 line, pixel row 120
+  EXPECT_EQ(pixel(image, 347, 120), rgb(255, 0, 0));    // list 23 at (100, 50), drawn last
+  EXPECT_EQ(pixel(image, L, 100), rgb(0, 0, 0));        // list 11 on the left edge
+  EXPECT_EQ(pixel(image, R, T), rgb(100, 100, 100));    // frame
   // No contour: the only black inside the plot is list 11 on the left edge.
   EXPECT_EQ(countDark(image, QRect(L + 2, T + 1, R - L - 3, B - T - 1), 60), 0);
   EXPECT_EQ(d.view(), 3);
 }
 
-TEST(DiagramLAB, ContourIsAClosedNinetyGonAroundTheReference)
-{
+TEST(DiagramLAB, ContourIsAClosedNinetyGonAroundTheReference) {
   DiagramLAB d;
   d.setReference(50, 20, 0);
   d.setDeltaE(5);
@@ -87,7 +83,8 @@ TEST(DiagramLAB, ContourIsAClosedNinetyGonAroundTheReference)
     const int y = static_cast<int>(std::lround(120 - 25 * std::sin(a)));
     int darkest = 255;
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) darkest = std::min(darkest, qGray(image.pixel(x + dx, y + dy)));
+      for (int dx = -1; dx <= 1; ++dx)
+        darkest = std::min(darkest, qGray(image.pixel(x + dx, y + dy)));
     if (darkest < 128) ++ringHits;
   }
   EXPECT_EQ(ringHits, 36);
@@ -96,8 +93,7 @@ TEST(DiagramLAB, ContourIsAClosedNinetyGonAroundTheReference)
   savePng(image, "diagramlab_contour.png");
 }
 
-TEST(DiagramLAB, CentreOfEachView)
-{
+TEST(DiagramLAB, CentreOfEachView) {
   struct Case {
     int view;
     double hue;
@@ -105,9 +101,9 @@ TEST(DiagramLAB, CentreOfEachView)
     double y0;
   };
   const double c45 = std::cos(45 * 3.14159265358979 / 180);
-  for (const Case& c : {Case{0, 0, 20, -10}, Case{1, 0, 20, 60}, Case{2, 0, -10, 60},
-                        Case{3, 0, 20, 60}, Case{3, 90, -10, 60},
-                        Case{3, 45, (20 - 10) * c45, 60}}) {
+  for (const Case& c :
+       {Case{0, 0, 20, -10}, Case{1, 0, 20, 60}, Case{2, 0, -10, 60}, Case{3, 0, 20, 60},
+        Case{3, 90, -10, 60}, Case{3, 45, (20 - 10) * c45, 60}}) {
     DiagramLAB d;
     d.setHue(c.hue);
     d.setReference(60, 20, -10);
@@ -125,8 +121,7 @@ TEST(DiagramLAB, CentreOfEachView)
   }
 }
 
-TEST(DiagramLAB, HueChangeMovesAnExistingContour)
-{
+TEST(DiagramLAB, HueChangeMovesAnExistingContour) {
   DiagramLAB d;
   d.setReference(60, 10, 10);
   d.setDeltaE(2);
@@ -136,8 +131,7 @@ TEST(DiagramLAB, HueChangeMovesAnExistingContour)
   EXPECT_NEAR(d.contourX()[0] - 2, 10 * std::sqrt(2.0), 0.1);
 }
 
-TEST(DiagramLAB, DegenerateRadiusPutsEveryVertexOnTheReference)
-{
+TEST(DiagramLAB, DegenerateRadiusPutsEveryVertexOnTheReference) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   for (double deltaE : {0.0, -3.0, nan, inf, -inf}) {
@@ -153,8 +147,7 @@ TEST(DiagramLAB, DegenerateRadiusPutsEveryVertexOnTheReference)
   }
 }
 
-TEST(DiagramLAB, HugeRadiusAndBrokenReferenceFinish)
-{
+TEST(DiagramLAB, HugeRadiusAndBrokenReferenceFinish) {
   // Beyond about 1e15 no two doubles lie 0.1 apart; the search must still end.
   for (double deltaE : {1e15, 1e300, 1.7e308}) {
     DiagramLAB d;
@@ -175,8 +168,7 @@ TEST(DiagramLAB, HugeRadiusAndBrokenReferenceFinish)
   EXPECT_FALSE(image.isNull());
 }
 
-TEST(DiagramLAB, OverlayIsClippedToThePlot)
-{
+TEST(DiagramLAB, OverlayIsClippedToThePlot) {
   DiagramLAB d;
   mappingSetup(d);
   d.setNumLists(1);
@@ -193,8 +185,7 @@ TEST(DiagramLAB, OverlayIsClippedToThePlot)
   savePng(image, "diagramlab.png");
 }
 
-TEST(DiagramLAB, PressEmitsSelectedByMouseSig)
-{
+TEST(DiagramLAB, PressEmitsSelectedByMouseSig) {
   DiagramLAB d;
   mappingSetup(d);
   d.setNumLists(2);
@@ -209,18 +200,30 @@ TEST(DiagramLAB, PressEmitsSelectedByMouseSig)
 }
 
 class ViewForcingLAB : public DiagramLAB {
-public:
+ public:
   void forceView(int v) { view_ = v; }
 };
 
-TEST(DiagramLABDeathTest, UnknownViewEndsTheProcess)
-{
-  EXPECT_EXIT({ DiagramLAB d; d.setView(4); }, ::testing::ExitedWithCode(1),
-              "DiagramLAB::precalcIsoDeltaE: unknown view!");
-  EXPECT_EXIT({ DiagramLAB d; d.setView(-1); }, ::testing::ExitedWithCode(1),
-              "DiagramLAB::precalcIsoDeltaE: unknown view!");
-  EXPECT_EXIT({ ViewForcingLAB d; d.forceView(7); d.tryR(1, 1, 0); }, ::testing::ExitedWithCode(1),
-              "DiagramLAB::tryR: unknown view!");
+TEST(DiagramLABDeathTest, UnknownViewEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        DiagramLAB d;
+        d.setView(4);
+      },
+      ::testing::ExitedWithCode(1), "DiagramLAB::precalcIsoDeltaE: unknown view!");
+  EXPECT_EXIT(
+      {
+        DiagramLAB d;
+        d.setView(-1);
+      },
+      ::testing::ExitedWithCode(1), "DiagramLAB::precalcIsoDeltaE: unknown view!");
+  EXPECT_EXIT(
+      {
+        ViewForcingLAB d;
+        d.forceView(7);
+        d.tryR(1, 1, 0);
+      },
+      ::testing::ExitedWithCode(1), "DiagramLAB::tryR: unknown view!");
 }
 
 }  // namespace

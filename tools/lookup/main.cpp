@@ -87,8 +87,8 @@ bool parseLine(const char* line, bool float16, size_t channels, std::vector<doub
     p = end;
   }
   if (values->size() != channels) {
-    *why = "expected " + std::to_string(channels) + " values, found " +
-           std::to_string(values->size());
+    *why =
+        "expected " + std::to_string(channels) + " values, found " + std::to_string(values->size());
     return false;
   }
   return true;
@@ -110,9 +110,12 @@ int main(int argc, char** argv) {
     if (takesValue && i + 1 >= argc) return usageError("option %s needs a value", a.c_str());
     if (a == "-d") {
       const std::string v = argv[++i];
-      if (v == "a2b") dir = 0;
-      else if (v == "b2a") dir = 1;
-      else return usageError("direction must be a2b or b2a, not '%s'", v.c_str());
+      if (v == "a2b")
+        dir = 0;
+      else if (v == "b2a")
+        dir = 1;
+      else
+        return usageError("direction must be a2b or b2a, not '%s'", v.c_str());
     } else if (a == "-i") {
       const std::string v = argv[++i];
       if (v.size() != 1 || v[0] < '0' || v[0] > '9')
@@ -125,9 +128,12 @@ int main(int argc, char** argv) {
       wmode = v[0] - '0';
     } else if (a == "-f") {
       const std::string v = argv[++i];
-      if (v == "16") useFloat = false;
-      else if (v == "float") useFloat = true;
-      else return usageError("format must be 16 or float, not '%s'", v.c_str());
+      if (v == "16")
+        useFloat = false;
+      else if (v == "float")
+        useFloat = true;
+      else
+        return usageError("format must be 16 or float, not '%s'", v.c_str());
     } else if (!a.empty() && a[0] == '-') {
       return usageError("unknown option %s", a.c_str());
     } else if (path) {

@@ -80,8 +80,8 @@ bool parseTables(const std::string& option, const std::string& text, TableChoice
       const bool ok = parseInt(item.substr(0, eq), n) &&
                       (eq == std::string::npos || parseInt(item.substr(eq + 1), m));
       if (!ok || n < 0 || n > 2 || (eq != std::string::npos && (m < 0 || m > 2))) {
-        error = option + " takes intents 0, 1, 2 (or N=M for a copy of M, or none), got '" +
-                text + "'";
+        error =
+            option + " takes intents 0, 1, 2 (or N=M for a copy of M, or none), got '" + text + "'";
         return false;
       }
       if (parsed[n].write) {
@@ -98,8 +98,8 @@ bool parseTables(const std::string& option, const std::string& text, TableChoice
     for (int n = 0; n < 3; ++n) {
       const int m = parsed[n].copyOf;
       if (m >= 0 && (!parsed[m].write || parsed[m].copyOf >= 0)) {
-        error = option + ": " + std::to_string(n) + "=" + std::to_string(m) +
-                " needs table " + std::to_string(m) + " written with its own data";
+        error = option + ": " + std::to_string(n) + "=" + std::to_string(m) + " needs table " +
+                std::to_string(m) + " written with its own data";
         return false;
       }
     }
@@ -129,77 +129,76 @@ bool perIntent(const std::string& option, const std::string& text, double* out,
 }  // namespace
 
 std::string usageText() {
-  return
-      "Usage: gamutry-mkprofile -o FILE [options]\n"
-      "Writes a synthetic ICC printer (or display) profile computed from a simple\n"
-      "physical model: inks act as filters on paper (per CIE XYZ component, the\n"
-      "solid/paper ratio weighted by coverage; inks on one spot multiply), with a\n"
-      "dot gain per channel and a surface reflection. B2A tables are found by\n"
-      "inverting the model. A2B and B2A tables hold media-relative Lab (paper =\n"
-      "L* 100); wtpt holds the paper.\n"
-      "\n"
-      "Output and device:\n"
-      "  -o, --output FILE       profile file to write (required)\n"
-      "  --space cmyk|cmy|rgb    device colour space (default cmyk); rgb is the\n"
-      "                          complement of cmy (0 = full ink)\n"
-      "  --class output|display  device class prtr or mntr (default output)\n"
-      "\n"
-      "Tables:\n"
-      "  --lut 16|8              lut16 (mft2) or lut8 (mft1) tables (default 16)\n"
-      "  --a2b-grid N            grid points of the A2B tables (default 17 for cmyk,\n"
-      "                          33 otherwise; 2..33 for cmyk, 2..65 otherwise)\n"
-      "  --b2a-grid N            grid points of the B2A tables and gamt (default 33;\n"
-      "                          2..65)\n"
-      "  --a2b LIST              A2B tables to write (default 0,1,2); an item N=M\n"
-      "                          writes table N as an identical copy of table M;\n"
-      "                          'none' writes none\n"
-      "  --b2a LIST              B2A tables to write, as --a2b (default 0,1,2)\n"
-      "  --gamt, --no-gamt       write the gamut tag gamt (default: on for output,\n"
-      "                          off for display); an output profile needs it to be\n"
-      "                          valid\n"
-      "\n"
-      "Separation (one value for all B2A intents, or three for B2A0,B2A1,B2A2):\n"
-      "  --ink-limit P[,P,P]     total ink limit in percent (default 300; at most\n"
-      "                          100 per channel)\n"
-      "  --black-start P[,P,P]   cmyk: black begins when the gray component of the\n"
-      "                          separation without black exceeds P percent, and\n"
-      "                          rises linearly to 100 % (default 30; 100 = no black\n"
-      "                          unless a colour needs it)\n"
-      "  Intents: 0 perceptual (black point scaled to L* 0), 1 relative\n"
-      "  colorimetric, 2 saturation (black point scaled, chroma kept before\n"
-      "  lightness when clipping). Out-of-gamut colours go to the nearest\n"
-      "  reachable colour, except at B2A nodes next to the gamut surface: these\n"
-      "  are fitted so that in-gamut colours interpolated from them come back\n"
-      "  within about 2 delta E (lut16, 33 grid points), which moves their own\n"
-      "  colour off it, mostly by less than 3 delta E.\n"
-      "\n"
-      "Printing conditions (Lab as L,a,b, absolute D50):\n"
-      "  --paper L,a,b           paper (default 95,0,-2)\n"
-      "  --cyan L,a,b            cyan solid (default 55,-37,-50)\n"
-      "  --magenta L,a,b         magenta solid (default 48,74,-3)\n"
-      "  --yellow L,a,b          yellow solid (default 89,-5,93)\n"
-      "  --black L,a,b           black solid (default 16,0,0)\n"
-      "  --dot-gain P[,P...]     tone value increase at 50 % in percent, one value\n"
-      "                          for all channels or one per channel, -25..25\n"
-      "                          (default 12); effective coverage\n"
-      "                          e = c + 4 g c (1 - c)\n"
-      "  --surface P             light reflected by the surface before it meets\n"
-      "                          any ink, percent of the paper's (default 1; 0..10);\n"
-      "                          it sets how dark overprints get. Every solid must\n"
-      "                          reflect more than this in X, Y and Z\n"
-      "\n"
-      "Texts (ASCII):\n"
-      "  --desc TEXT             profile description (desc)\n"
-      "  --copyright TEXT        copyright (cprt)\n"
-      "  --model TEXT            device model (dmdd)\n"
-      "  --manufacturer TEXT     device manufacturer (dmnd)\n"
-      "  --medium TEXT           medium (Dmed)\n"
-      "  --ink TEXT              ink (Dink)\n"
-      "  --notes TEXT            notes (Dnot)\n"
-      "  The private tags are written only when given.\n"
-      "\n"
-      "  -v, --verbose           report the tables and the time taken\n"
-      "  -h, --help              show this text\n";
+  return "Usage: gamutry-mkprofile -o FILE [options]\n"
+         "Writes a synthetic ICC printer (or display) profile computed from a simple\n"
+         "physical model: inks act as filters on paper (per CIE XYZ component, the\n"
+         "solid/paper ratio weighted by coverage; inks on one spot multiply), with a\n"
+         "dot gain per channel and a surface reflection. B2A tables are found by\n"
+         "inverting the model. A2B and B2A tables hold media-relative Lab (paper =\n"
+         "L* 100); wtpt holds the paper.\n"
+         "\n"
+         "Output and device:\n"
+         "  -o, --output FILE       profile file to write (required)\n"
+         "  --space cmyk|cmy|rgb    device colour space (default cmyk); rgb is the\n"
+         "                          complement of cmy (0 = full ink)\n"
+         "  --class output|display  device class prtr or mntr (default output)\n"
+         "\n"
+         "Tables:\n"
+         "  --lut 16|8              lut16 (mft2) or lut8 (mft1) tables (default 16)\n"
+         "  --a2b-grid N            grid points of the A2B tables (default 17 for cmyk,\n"
+         "                          33 otherwise; 2..33 for cmyk, 2..65 otherwise)\n"
+         "  --b2a-grid N            grid points of the B2A tables and gamt (default 33;\n"
+         "                          2..65)\n"
+         "  --a2b LIST              A2B tables to write (default 0,1,2); an item N=M\n"
+         "                          writes table N as an identical copy of table M;\n"
+         "                          'none' writes none\n"
+         "  --b2a LIST              B2A tables to write, as --a2b (default 0,1,2)\n"
+         "  --gamt, --no-gamt       write the gamut tag gamt (default: on for output,\n"
+         "                          off for display); an output profile needs it to be\n"
+         "                          valid\n"
+         "\n"
+         "Separation (one value for all B2A intents, or three for B2A0,B2A1,B2A2):\n"
+         "  --ink-limit P[,P,P]     total ink limit in percent (default 300; at most\n"
+         "                          100 per channel)\n"
+         "  --black-start P[,P,P]   cmyk: black begins when the gray component of the\n"
+         "                          separation without black exceeds P percent, and\n"
+         "                          rises linearly to 100 % (default 30; 100 = no black\n"
+         "                          unless a colour needs it)\n"
+         "  Intents: 0 perceptual (black point scaled to L* 0), 1 relative\n"
+         "  colorimetric, 2 saturation (black point scaled, chroma kept before\n"
+         "  lightness when clipping). Out-of-gamut colours go to the nearest\n"
+         "  reachable colour, except at B2A nodes next to the gamut surface: these\n"
+         "  are fitted so that in-gamut colours interpolated from them come back\n"
+         "  within about 2 delta E (lut16, 33 grid points), which moves their own\n"
+         "  colour off it, mostly by less than 3 delta E.\n"
+         "\n"
+         "Printing conditions (Lab as L,a,b, absolute D50):\n"
+         "  --paper L,a,b           paper (default 95,0,-2)\n"
+         "  --cyan L,a,b            cyan solid (default 55,-37,-50)\n"
+         "  --magenta L,a,b         magenta solid (default 48,74,-3)\n"
+         "  --yellow L,a,b          yellow solid (default 89,-5,93)\n"
+         "  --black L,a,b           black solid (default 16,0,0)\n"
+         "  --dot-gain P[,P...]     tone value increase at 50 % in percent, one value\n"
+         "                          for all channels or one per channel, -25..25\n"
+         "                          (default 12); effective coverage\n"
+         "                          e = c + 4 g c (1 - c)\n"
+         "  --surface P             light reflected by the surface before it meets\n"
+         "                          any ink, percent of the paper's (default 1; 0..10);\n"
+         "                          it sets how dark overprints get. Every solid must\n"
+         "                          reflect more than this in X, Y and Z\n"
+         "\n"
+         "Texts (ASCII):\n"
+         "  --desc TEXT             profile description (desc)\n"
+         "  --copyright TEXT        copyright (cprt)\n"
+         "  --model TEXT            device model (dmdd)\n"
+         "  --manufacturer TEXT     device manufacturer (dmnd)\n"
+         "  --medium TEXT           medium (Dmed)\n"
+         "  --ink TEXT              ink (Dink)\n"
+         "  --notes TEXT            notes (Dnot)\n"
+         "  The private tags are written only when given.\n"
+         "\n"
+         "  -v, --verbose           report the tables and the time taken\n"
+         "  -h, --help              show this text\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -264,25 +263,32 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
       o.output = value;
     } else if (name == "--space") {
       if (!takeValue()) return ParseResult::Error;
-      if (value == "cmyk") o.space = DeviceSpace::CMYK;
-      else if (value == "cmy") o.space = DeviceSpace::CMY;
-      else if (value == "rgb") o.space = DeviceSpace::RGB;
+      if (value == "cmyk")
+        o.space = DeviceSpace::CMYK;
+      else if (value == "cmy")
+        o.space = DeviceSpace::CMY;
+      else if (value == "rgb")
+        o.space = DeviceSpace::RGB;
       else {
         error = "--space must be cmyk, cmy or rgb, got '" + value + "'";
         return ParseResult::Error;
       }
     } else if (name == "--class") {
       if (!takeValue()) return ParseResult::Error;
-      if (value == "output") o.display = false;
-      else if (value == "display") o.display = true;
+      if (value == "output")
+        o.display = false;
+      else if (value == "display")
+        o.display = true;
       else {
         error = "--class must be output or display, got '" + value + "'";
         return ParseResult::Error;
       }
     } else if (name == "--lut") {
       if (!takeValue()) return ParseResult::Error;
-      if (value == "16") o.lut8 = false;
-      else if (value == "8") o.lut8 = true;
+      if (value == "16")
+        o.lut8 = false;
+      else if (value == "8")
+        o.lut8 = true;
       else {
         error = "--lut must be 16 or 8, got '" + value + "'";
         return ParseResult::Error;
@@ -327,8 +333,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
     } else if (name == "--dot-gain") {
       if (!takeValue()) return ParseResult::Error;
       if (!parseList(value, dotGain) || dotGain.size() > 4) {
-        error = "--dot-gain needs one to four percentages separated by commas, got '" + value +
-                "'";
+        error = "--dot-gain needs one to four percentages separated by commas, got '" + value + "'";
         return ParseResult::Error;
       }
       for (double v : dotGain) {
@@ -337,8 +342,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
           return ParseResult::Error;
         }
       }
-    } else if (name == "--paper" || name == "--cyan" || name == "--magenta" ||
-               name == "--yellow" || name == "--black") {
+    } else if (name == "--paper" || name == "--cyan" || name == "--magenta" || name == "--yellow" ||
+               name == "--black") {
       if (!takeValue()) return ParseResult::Error;
       Lab* target = name == "--paper"     ? &o.conditions.paper
                     : name == "--cyan"    ? &o.conditions.ink[0]
@@ -389,7 +394,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
       return ParseResult::Error;
     }
     for (int c = 0; c < 4; ++c)
-      o.conditions.dotGain[c] = (dotGain.size() == 1 ? dotGain[0] : dotGain[c % dotGain.size()]) / 100.0;
+      o.conditions.dotGain[c] =
+          (dotGain.size() == 1 ? dotGain[0] : dotGain[c % dotGain.size()]) / 100.0;
   }
   int dark = -1;
   if (!solidsAboveSurface(o.conditions, channels, &dark)) {
@@ -415,7 +421,9 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
   }
   if (!o.gamtGiven) o.gamt = !o.display;
   if (!descriptionGiven) {
-    const char* space = o.space == DeviceSpace::CMYK ? "CMYK" : o.space == DeviceSpace::CMY ? "CMY" : "RGB";
+    const char* space = o.space == DeviceSpace::CMYK  ? "CMYK"
+                        : o.space == DeviceSpace::CMY ? "CMY"
+                                                      : "RGB";
     o.description = std::string("Synthetic ") + space + (o.display ? " display" : " printer") +
                     " (gamutry-mkprofile)";
   }

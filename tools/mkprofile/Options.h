@@ -27,9 +27,9 @@ struct Options {
   int b2aGrid = 33;
   TableChoice a2b[3];
   TableChoice b2a[3];
-  double inkLimit[3] = {0, 0, 0};  // percent per B2A intent; 0 until defaults
+  double inkLimit[3] = {0, 0, 0};       // percent per B2A intent; 0 until defaults
   double blackStart[3] = {30, 30, 30};  // percent of the gray component
-  PrintConditions conditions;  // dot gain kept as a fraction here
+  PrintConditions conditions;           // dot gain kept as a fraction here
   bool gamt = true;
   bool gamtGiven = false;
   std::string description;

@@ -68,7 +68,7 @@ bool solidsAboveSurface(const PrintConditions& conditions, int inks, int* failin
 int channelCount(DeviceSpace space) { return space == DeviceSpace::CMYK ? 4 : 3; }
 
 PrinterModel::PrinterModel(DeviceSpace space, const PrintConditions& conditions)
-      : space_(space), channels_(channelCount(space)), cond_(conditions) {
+    : space_(space), channels_(channelCount(space)), cond_(conditions) {
   cond_.surface = std::clamp(cond_.surface, 0.0, 0.5);
   paper_ = labToXYZ(cond_.paper);
   const double paper[3] = {paper_.X, paper_.Y, paper_.Z};
@@ -276,9 +276,7 @@ Lab Separator::fromPcs(const Lab& pcs) const {
   return xyzToLab({out[0], out[1], out[2]});
 }
 
-Lab Separator::deviceToPcs(const double* device) const {
-  return toPcs(model_.deviceToLab(device));
-}
+Lab Separator::deviceToPcs(const double* device) const { return toPcs(model_.deviceToLab(device)); }
 
 double Separator::blackForGrayComponent(double g) const {
   const double s = set_.blackStart;

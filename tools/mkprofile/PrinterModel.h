@@ -116,12 +116,12 @@ bool solve(double* a, double* b, int m);
 // How one rendering intent maps between the media-relative Lab of the model
 // and the Lab of the profile connection space, and how it separates.
 struct IntentSettings {
-  double inkLimit = 3.0;     // total nominal coverage, fraction (3.0 = 300 %)
-  double blackStart = 0.3;   // CMYK: gray component where black begins, fraction
+  double inkLimit = 3.0;    // total nominal coverage, fraction (3.0 = 300 %)
+  double blackStart = 0.3;  // CMYK: gray component where black begins, fraction
   // The device's darkest colour (all inks 100 %) becomes the perceptual
   // reference black of the PCS (L* 3.03, neutral), per XYZ component.
   bool blackPointScaling = false;
-  double lightnessWeight = 1.0;    // weight of delta L* when clipping
+  double lightnessWeight = 1.0;  // weight of delta L* when clipping
 };
 
 // One rendering intent over a model: PCS <-> device.

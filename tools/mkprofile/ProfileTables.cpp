@@ -103,7 +103,8 @@ void smoothBlack(const Separator& intent, B2ATable& t, int passes) {
           black[n] = sum / count;
         }
     for (size_t n = 0; n < nodes; ++n)
-      if (active[n]) t.reached[n] = intent.separateWithBlack(t.target[n], black[n], &t.device[n * 4]);
+      if (active[n])
+        t.reached[n] = intent.separateWithBlack(t.target[n], black[n], &t.device[n * 4]);
   }
 }
 
@@ -294,7 +295,7 @@ class NodeFitter {
   std::vector<double> ink_;         // per node, ch_ values
   std::vector<double> clippedInk_;  // as separated
   std::vector<CellSample> samples_;
-  std::vector<float> error2_;  // per sample, at the start of the pass
+  std::vector<float> error2_;           // per sample, at the start of the pass
   std::vector<uint32_t> start_, list_;  // samples of node n: list_[start_[n]..start_[n+1])
 };
 
@@ -655,8 +656,8 @@ void encodeLab(const Lab& lab, bool lut8, uint16_t out[3]) {
   }
 }
 
-void encodeDevice(const double* device, int channels, bool complement, double inkLimit,
-                  bool lut8, uint16_t* out) {
+void encodeDevice(const double* device, int channels, bool complement, double inkLimit, bool lut8,
+                  uint16_t* out) {
   const long top = lut8 ? 255 : 65535;
   long ink[4] = {0, 0, 0, 0};
   long sum = 0;

@@ -93,9 +93,9 @@ class A2BLookup {
 // error, while a light pull keeps the node's own colour near its nearest
 // reachable colour. Fitting to the A2B table rather than to the model also
 // takes up most of that table's own error between its nodes, up to 2.4
-// delta E in the darkest colours of a 17-point CMYK table. Device range and ink limit hold; a CMYK node
-// clipped without black keeps none, so the black start stays where the
-// rule puts it. Nodes farther out keep their nearest reachable colour.
+// delta E in the darkest colours of a 17-point CMYK table. Device range and ink limit hold; a CMYK
+// node clipped without black keeps none, so the black start stays where the rule puts it. Nodes
+// farther out keep their nearest reachable colour.
 //
 // CMYK also has a choice for reached nodes: where colours next to a reached
 // node with black come back worse than 1 delta E, its black is moved (the
@@ -104,8 +104,8 @@ class A2BLookup {
 // interpolated inks otherwise miss the colour by up to 3 delta E.
 //
 // Fills `printed`.
-void fitToInterpolation(const Separator& intent, B2ATable& table, bool lut8,
-                        const A2BLookup* a2b, int passes = 3);
+void fitToInterpolation(const Separator& intent, B2ATable& table, bool lut8, const A2BLookup* a2b,
+                        int passes = 3);
 
 // CMYK: evens out the black of the reachable nodes that carry black (each
 // pass moves every such node's black to the mean of its reachable
@@ -135,8 +135,8 @@ void encodeLab(const Lab& lab, bool lut8, uint16_t out[3]);
 // rounding of a CMM's 16-bit interpolation): rounding that would push the
 // sum over it takes the excess off the channels with the most ink. `complement` for RGB,
 // where ink is 1 - device value.
-void encodeDevice(const double* device, int channels, bool complement, double inkLimit,
-                  bool lut8, uint16_t* out);
+void encodeDevice(const double* device, int channels, bool complement, double inkLimit, bool lut8,
+                  uint16_t* out);
 
 }  // namespace mkprofile
 

@@ -52,8 +52,10 @@ std::unique_ptr<csICCmftTag> newLut(icSig signature, bool lut8, uint32_t nIn, ui
     writeU16(&block[50], int(kCurveEntries));
   }
   std::unique_ptr<csICCmftTag> tag;
-  if (lut8) tag.reset(new csICCmft1Tag(signature, uint32_t(size), block.data()));
-  else tag.reset(new csICCmft2Tag(signature, uint32_t(size), block.data()));
+  if (lut8)
+    tag.reset(new csICCmft1Tag(signature, uint32_t(size), block.data()));
+  else
+    tag.reset(new csICCmft2Tag(signature, uint32_t(size), block.data()));
 
   uint16_t index[16], value[16];
   for (uint32_t e = 0; e < kCurveEntries; ++e) {

@@ -17,7 +17,7 @@ struct BuildReport {
   double seconds[7] = {0, 0, 0, 0, 0, 0, 0};  // A2B0..2, B2A0..2, gamt
   double maxInk[3] = {0, 0, 0};               // largest stored total ink per B2A intent, percent
   double outOfGamut = 0;                      // fraction of gamt nodes out of gamut
-  bool valid = true;  // has every tag its device class requires
+  bool valid = true;                          // has every tag its device class requires
 };
 
 // Fills `profile` (a newly constructed one) with header and tags. Returns 0,

@@ -38,10 +38,13 @@ int main(int argc, char** argv) {
   if (options.verbose) {
     static const char* const names[7] = {"A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2", "gamt"};
     for (int i = 0; i < 7; ++i)
-      if (report.seconds[i] > 0) std::printf("%s computed in %.2f s\n", names[i], report.seconds[i]);
+      if (report.seconds[i] > 0)
+        std::printf("%s computed in %.2f s\n", names[i], report.seconds[i]);
     for (int i = 0; i < 3; ++i)
-      if (report.maxInk[i] > 0) std::printf("B2A%d largest total ink %.2f %%\n", i, report.maxInk[i]);
-    if (options.gamt) std::printf("gamt: %.1f %% of the nodes out of gamut\n", 100 * report.outOfGamut);
+      if (report.maxInk[i] > 0)
+        std::printf("B2A%d largest total ink %.2f %%\n", i, report.maxInk[i]);
+    if (options.gamt)
+      std::printf("gamt: %.1f %% of the nodes out of gamut\n", 100 * report.outOfGamut);
     std::printf("wrote %s\n", options.output.c_str());
   }
   return 0;

@@ -1,9 +1,9 @@
 #include "Report.h"
 
 #include "GamutMappingAnalysis.h"
-#include "IntentSetup.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
+#include "IntentSetup.h"
 #include "ProfileCheck.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
@@ -19,254 +19,229 @@
 
 namespace {
 
-const char *const channelNames[4] = {"Cyan", "Magenta", "Yellow", "Black"};
-const char *const intentNames[3] = {"Perceptual", "Relative colorimetric", "Saturation"};
+const char* const channelNames[4] = {"Cyan", "Magenta", "Yellow", "Black"};
+const char* const intentNames[3] = {"Perceptual", "Relative colorimetric", "Saturation"};
 
 // The log as the window leaves it after a failure: on standard error, then empty.
-void dumpAndClear()
-{
-    dumpLog();
-    clearLog();
+void dumpAndClear() {
+  dumpLog();
+  clearLog();
 }
 
-QJsonValue number(double v)
-{
-    return std::isfinite(v) ? QJsonValue(v) : QJsonValue();
+QJsonValue number(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(); }
+
+QJsonObject general(const csICCProfile& profile) {
+  QJsonObject g;
+  const csICCTagTable& tags = profile.tagTable();
+  g["internalName"] = taghelper::tagText(tags.findTag(makeSig("desc")));
+  const icSig space = profile.header().colorSpace();
+  g["deviceSpace"] = space == makeSig("CMYK") ? "CMYK" : space == makeSig("CMY ") ? "CMY" : "RGB";
+  for (bool separation : {false, true}) {
+    QJsonArray rows;
+    const taghelper::TableRows t = taghelper::tableRows(&profile, separation);
+    for (const taghelper::TableRow& row : t.rows) {
+      if (row.name.isEmpty()) continue;
+      rows.append(QJsonObject{{"name", row.name}, {"size", row.size}});
+    }
+    g[separation ? "separationTables" : "proofingTables"] = rows;
+  }
+  const struct {
+    const char* key;
+    icSig sig;
+  } texts[] = {{"model", makeSig("dmdd")},
+               {"manufacturer", makeSig("dmnd")},
+               {"medium", makeSig("Dmed")},
+               {"ink", makeSig("Dink")},
+               {"notes", makeSig("Dnot")}};
+  for (const auto& t : texts)
+    if (tags.hasTag(t.sig)) g[t.key] = taghelper::tagText(tags.findTag(t.sig));
+  return g;
 }
 
-QJsonObject general(const csICCProfile &profile)
-{
-    QJsonObject g;
-    const csICCTagTable &tags = profile.tagTable();
-    g["internalName"] = taghelper::tagText(tags.findTag(makeSig("desc")));
-    const icSig space = profile.header().colorSpace();
-    g["deviceSpace"] = space == makeSig("CMYK") ? "CMYK" : space == makeSig("CMY ") ? "CMY" : "RGB";
-    for (bool separation : {false, true}) {
-        QJsonArray rows;
-        const taghelper::TableRows t = taghelper::tableRows(&profile, separation);
-        for (const taghelper::TableRow &row : t.rows) {
-            if (row.name.isEmpty())
-                continue;
-            rows.append(QJsonObject{{"name", row.name}, {"size", row.size}});
-        }
-        g[separation ? "separationTables" : "proofingTables"] = rows;
-    }
-    const struct {
-        const char *key;
-        icSig sig;
-    } texts[] = {{"model", makeSig("dmdd")},
-                 {"manufacturer", makeSig("dmnd")},
-                 {"medium", makeSig("Dmed")},
-                 {"ink", makeSig("Dink")},
-                 {"notes", makeSig("Dnot")}};
-    for (const auto &t : texts)
-        if (tags.hasTag(t.sig))
-            g[t.key] = taghelper::tagText(tags.findTag(t.sig));
-    return g;
+QJsonObject toneValues(csICCProfileConverter* tvi, icSig space, int n, const double* corr) {
+  ToneValueAnalysis tva;
+  computeToneValueIncrease(tvi, space, n, corr, &tva);
+  QJsonArray channels;
+  for (int k = 0; k < tva.numChannels; ++k) {
+    const ToneValueCurve& c = tva.curves[k];
+    QJsonArray steps;
+    for (int p = 0; p <= 100; p += 10) steps.append(number(tva.at(k, p)));
+    channels.append(QJsonObject{{"name", channelNames[k]},
+                                {"correction", number(c.correction)},
+                                {"drawn", c.drawn},
+                                {"paper", number(c.paper)},
+                                {"solid", number(c.solid)},
+                                {"tvi", steps}});
+  }
+  return QJsonObject{{"steps", QJsonArray{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+                     {"channels", channels}};
 }
 
-QJsonObject toneValues(csICCProfileConverter *tvi, icSig space, int n, const double *corr)
-{
-    ToneValueAnalysis tva;
-    computeToneValueIncrease(tvi, space, n, corr, &tva);
-    QJsonArray channels;
-    for (int k = 0; k < tva.numChannels; ++k) {
-        const ToneValueCurve &c = tva.curves[k];
-        QJsonArray steps;
-        for (int p = 0; p <= 100; p += 10)
-            steps.append(number(tva.at(k, p)));
-        channels.append(QJsonObject{{"name", channelNames[k]},
-                                    {"correction", number(c.correction)},
-                                    {"drawn", c.drawn},
-                                    {"paper", number(c.paper)},
-                                    {"solid", number(c.solid)},
-                                    {"tvi", steps}});
-    }
-    return QJsonObject{{"steps", QJsonArray{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
-                       {"channels", channels}};
-}
-
-QJsonObject grayIntent(csICCProfile *profile, int intent, int n)
-{
-    QJsonObject o{{"intent", intent}, {"name", intentNames[intent]}};
-    csICCProfileConverter gray(profile, 1, intent, 0);
-    const bool prepared = prepareForIntent(&gray, intent) == 0;
-    o["prepared"] = prepared;
-    if (!prepared) {
-        dumpAndClear();
-        return o;
-    }
-    InkLimits ink;
-    if (computeInkLimits(gray.table(), &ink, gray.interpolator()) == 0) {
-        o["totalInk"] = number(ink.totalInk);
-        if (n == 4)
-            o["blackMax"] = number(ink.blackMax);
-    }
-    GraySeparation gs;
-    const icSig space = profile->header().colorSpace();
-    if (computeGraySeparation(&gray, space, n, &gs) && gs.hasKStart) {
-        o["kStartL"] = number(gs.kStartL);
-        o["kStartC"] = number(gs.kStartC);
-    }
+QJsonObject grayIntent(csICCProfile* profile, int intent, int n) {
+  QJsonObject o{{"intent", intent}, {"name", intentNames[intent]}};
+  csICCProfileConverter gray(profile, 1, intent, 0);
+  const bool prepared = prepareForIntent(&gray, intent) == 0;
+  o["prepared"] = prepared;
+  if (!prepared) {
+    dumpAndClear();
     return o;
+  }
+  InkLimits ink;
+  if (computeInkLimits(gray.table(), &ink, gray.interpolator()) == 0) {
+    o["totalInk"] = number(ink.totalInk);
+    if (n == 4) o["blackMax"] = number(ink.blackMax);
+  }
+  GraySeparation gs;
+  const icSig space = profile->header().colorSpace();
+  if (computeGraySeparation(&gray, space, n, &gs) && gs.hasKStart) {
+    o["kStartL"] = number(gs.kStartL);
+    o["kStartC"] = number(gs.kStartC);
+  }
+  return o;
 }
 
-QJsonObject slice(csICCProfileConverter *map, csICCProfileConverter *tvi, int intent, double hue)
-{
-    GamutMapping gm;
-    computeGamutMapping(map, tvi, hue, &gm);
-    auto points = [](const GamutMappingLine &line) {
-        QJsonArray a;
-        for (int s = 0; s < line.samples; ++s)
-            a.append(QJsonArray{number(line.chroma[s]), number(line.lightness[s])});
-        return a;
-    };
-    QJsonArray lightness, chroma;
-    for (int k = 0; k < GamutMapping::LIGHTNESS_LINES; ++k)
-        lightness.append(QJsonObject{{"lightness", gamutNominalLightness(k)},
-                                     {"points", points(gm.lightnessLines[k])}});
-    for (int m = 0; m < GamutMapping::CHROMA_LINES; ++m)
-        chroma.append(QJsonObject{{"chroma", gamutChromaLineChroma(m)},
-                                  {"points", points(gm.chromaLines[m])}});
-    return QJsonObject{{"intent", intent},
-                       {"hue", number(gm.hue)},
-                       {"hueColorIndex", hueColorIndex(gm.hue)},
-                       {"lightnessLines", lightness},
-                       {"chromaLines", chroma}};
+QJsonObject slice(csICCProfileConverter* map, csICCProfileConverter* tvi, int intent, double hue) {
+  GamutMapping gm;
+  computeGamutMapping(map, tvi, hue, &gm);
+  auto points = [](const GamutMappingLine& line) {
+    QJsonArray a;
+    for (int s = 0; s < line.samples; ++s)
+      a.append(QJsonArray{number(line.chroma[s]), number(line.lightness[s])});
+    return a;
+  };
+  QJsonArray lightness, chroma;
+  for (int k = 0; k < GamutMapping::LIGHTNESS_LINES; ++k)
+    lightness.append(QJsonObject{{"lightness", gamutNominalLightness(k)},
+                                 {"points", points(gm.lightnessLines[k])}});
+  for (int m = 0; m < GamutMapping::CHROMA_LINES; ++m)
+    chroma.append(
+        QJsonObject{{"chroma", gamutChromaLineChroma(m)}, {"points", points(gm.chromaLines[m])}});
+  return QJsonObject{{"intent", intent},
+                     {"hue", number(gm.hue)},
+                     {"hueColorIndex", hueColorIndex(gm.hue)},
+                     {"lightnessLines", lightness},
+                     {"chromaLines", chroma}};
 }
 
-QString fixed(const QJsonValue &v, int decimals = 1)
-{
-    return v.isDouble() ? QString::number(v.toDouble(), 'f', decimals) : QStringLiteral("-");
+QString fixed(const QJsonValue& v, int decimals = 1) {
+  return v.isDouble() ? QString::number(v.toDouble(), 'f', decimals) : QStringLiteral("-");
 }
 
-} // namespace
+}  // namespace
 
-QJsonObject reportProfile(const QString &path, const ReportOptions &options)
-{
-    QJsonObject report{{"file", path}};
-    ProfileCheck::Result loaded = ProfileCheck::load(path);
-    if (!loaded.accepted()) {
-        if (loaded.dumpLog)
-            dumpAndClear();
-        report["accepted"] = false;
-        report["title"] = loaded.title;
-        report["message"] = loaded.text;
-        return report;
-    }
-    csICCProfile *profile = loaded.profile.get();
-    ProfileCheck::Converters conv =
-        ProfileCheck::prepareConverters(profile, options.grayIntent, options.mapIntent);
-    if (!conv.ready()) {
-        if (conv.dumpLog)
-            dumpAndClear();
-        report["accepted"] = false;
-        report["title"] = conv.title;
-        report["message"] = conv.text;
-        return report;
-    }
-    report["accepted"] = true;
-    const icSig space = profile->header().colorSpace();
-    const int n = profile->numColorChannels();
-    report["general"] = general(*profile);
-    report["toneValueIncrease"] = toneValues(conv.tvi.get(), space, n, options.corrections);
-
-    QJsonArray intents;
-    for (int i = 0; i < 3; ++i)
-        intents.append(grayIntent(profile, i, n));
-    report["graySeparation"] =
-        QJsonObject{{"selectedIntent", options.grayIntent}, {"intents", intents}};
-    report["gamutMapping"] = slice(conv.map.get(), conv.tvi.get(), options.mapIntent, options.hue);
+QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
+  QJsonObject report{{"file", path}};
+  ProfileCheck::Result loaded = ProfileCheck::load(path);
+  if (!loaded.accepted()) {
+    if (loaded.dumpLog) dumpAndClear();
+    report["accepted"] = false;
+    report["title"] = loaded.title;
+    report["message"] = loaded.text;
     return report;
+  }
+  csICCProfile* profile = loaded.profile.get();
+  ProfileCheck::Converters conv =
+      ProfileCheck::prepareConverters(profile, options.grayIntent, options.mapIntent);
+  if (!conv.ready()) {
+    if (conv.dumpLog) dumpAndClear();
+    report["accepted"] = false;
+    report["title"] = conv.title;
+    report["message"] = conv.text;
+    return report;
+  }
+  report["accepted"] = true;
+  const icSig space = profile->header().colorSpace();
+  const int n = profile->numColorChannels();
+  report["general"] = general(*profile);
+  report["toneValueIncrease"] = toneValues(conv.tvi.get(), space, n, options.corrections);
+
+  QJsonArray intents;
+  for (int i = 0; i < 3; ++i) intents.append(grayIntent(profile, i, n));
+  report["graySeparation"] =
+      QJsonObject{{"selectedIntent", options.grayIntent}, {"intents", intents}};
+  report["gamutMapping"] = slice(conv.map.get(), conv.tvi.get(), options.mapIntent, options.hue);
+  return report;
 }
 
-QString reportText(const QJsonObject &r)
-{
-    QString t;
-    t += QStringLiteral("== %1\n").arg(r["file"].toString());
-    if (!r["accepted"].toBool()) {
-        t += QStringLiteral("Rejected: %1\n%2\n").arg(r["title"].toString(), r["message"].toString());
-        return t;
-    }
-    const QJsonObject g = r["general"].toObject();
-    t += QStringLiteral("Internal name: %1\n").arg(g["internalName"].toString());
-    t += QStringLiteral("Device space: %1\n").arg(g["deviceSpace"].toString());
-    for (const char *block : {"proofingTables", "separationTables"}) {
-        t += QString::fromLatin1(block) == QLatin1String("proofingTables")
-                 ? QStringLiteral("Proofing tables:\n")
-                 : QStringLiteral("Separation tables:\n");
-        const QJsonArray rows = g[block].toArray();
-        if (rows.isEmpty())
-            t += QStringLiteral("  (none)\n");
-        for (const QJsonValue &row : rows)
-            t += QStringLiteral("  %1: %2\n")
-                     .arg(row["name"].toString(), row["size"].toString());
-    }
-    const struct {
-        const char *key, *caption;
-    } texts[] = {{"model", "Model"},
-                 {"manufacturer", "Manufacturer"},
-                 {"medium", "Medium"},
-                 {"ink", "Ink"},
-                 {"notes", "Notes"}};
-    for (const auto &x : texts)
-        if (g.contains(x.key))
-            t += QStringLiteral("%1: %2\n").arg(x.caption, g[x.key].toString());
-
-    const QJsonObject tvi = r["toneValueIncrease"].toObject();
-    t += QStringLiteral("Tone value increase (%):\n  %1").arg(QString(), -8);
-    for (const QJsonValue &s : tvi["steps"].toArray())
-        t += QStringLiteral("%1").arg(s.toInt(), 7);
-    t += QStringLiteral("  correction\n");
-    for (const QJsonValue &cv : tvi["channels"].toArray()) {
-        const QJsonObject c = cv.toObject();
-        t += QStringLiteral("  %1").arg(c["name"].toString(), -8);
-        if (!c["drawn"].toBool()) {
-            t += QStringLiteral("  no curve: paper and solid alike\n");
-            continue;
-        }
-        for (const QJsonValue &v : c["tvi"].toArray())
-            t += QStringLiteral("%1").arg(fixed(v, 2), 7);
-        t += QStringLiteral("  %1\n").arg(fixed(c["correction"], 2));
-    }
-
-    const QJsonObject gray = r["graySeparation"].toObject();
-    t += QStringLiteral("Gray separation:\n");
-    const int selected = gray["selectedIntent"].toInt();
-    for (const QJsonValue &iv : gray["intents"].toArray()) {
-        const QJsonObject i = iv.toObject();
-        t += QStringLiteral("  %1 %2%3: ")
-                 .arg(i["intent"].toInt())
-                 .arg(i["name"].toString(),
-                      i["intent"].toInt() == selected ? QStringLiteral(" (selected)") : QString());
-        if (!i["prepared"].toBool()) {
-            t += QStringLiteral("no table\n");
-            continue;
-        }
-        t += QStringLiteral("total ink %1%").arg(fixed(i["totalInk"]));
-        if (i.contains("blackMax"))
-            t += QStringLiteral(", K max %1%").arg(fixed(i["blackMax"]));
-        if (i.contains("kStartL"))
-            t += QStringLiteral(", K start %1 L* / %2 %C")
-                     .arg(fixed(i["kStartL"]), fixed(i["kStartC"]));
-        t += QLatin1Char('\n');
-    }
-
-    const QJsonObject map = r["gamutMapping"].toObject();
-    t += QStringLiteral("Gamut mapping, intent %1, hue %2 (C*, L* where each line lands):\n")
-             .arg(map["intent"].toInt())
-             .arg(fixed(map["hue"]));
-    auto line = [&t](const QString &caption, const QJsonArray &points) {
-        t += QStringLiteral("  %1:").arg(caption, -8);
-        for (const QJsonValue &p : points) {
-            const QJsonArray xy = p.toArray();
-            t += QStringLiteral(" %1,%2").arg(fixed(xy[0]), fixed(xy[1]));
-        }
-        t += QLatin1Char('\n');
-    };
-    for (const QJsonValue &l : map["lightnessLines"].toArray())
-        line(QStringLiteral("L* %1").arg(l["lightness"].toDouble()), l["points"].toArray());
-    for (const QJsonValue &l : map["chromaLines"].toArray())
-        line(QStringLiteral("C* %1").arg(l["chroma"].toDouble()), l["points"].toArray());
+QString reportText(const QJsonObject& r) {
+  QString t;
+  t += QStringLiteral("== %1\n").arg(r["file"].toString());
+  if (!r["accepted"].toBool()) {
+    t += QStringLiteral("Rejected: %1\n%2\n").arg(r["title"].toString(), r["message"].toString());
     return t;
+  }
+  const QJsonObject g = r["general"].toObject();
+  t += QStringLiteral("Internal name: %1\n").arg(g["internalName"].toString());
+  t += QStringLiteral("Device space: %1\n").arg(g["deviceSpace"].toString());
+  for (const char* block : {"proofingTables", "separationTables"}) {
+    t += QString::fromLatin1(block) == QLatin1String("proofingTables")
+             ? QStringLiteral("Proofing tables:\n")
+             : QStringLiteral("Separation tables:\n");
+    const QJsonArray rows = g[block].toArray();
+    if (rows.isEmpty()) t += QStringLiteral("  (none)\n");
+    for (const QJsonValue& row : rows)
+      t += QStringLiteral("  %1: %2\n").arg(row["name"].toString(), row["size"].toString());
+  }
+  const struct {
+    const char *key, *caption;
+  } texts[] = {{"model", "Model"},
+               {"manufacturer", "Manufacturer"},
+               {"medium", "Medium"},
+               {"ink", "Ink"},
+               {"notes", "Notes"}};
+  for (const auto& x : texts)
+    if (g.contains(x.key)) t += QStringLiteral("%1: %2\n").arg(x.caption, g[x.key].toString());
+
+  const QJsonObject tvi = r["toneValueIncrease"].toObject();
+  t += QStringLiteral("Tone value increase (%):\n  %1").arg(QString(), -8);
+  for (const QJsonValue& s : tvi["steps"].toArray()) t += QStringLiteral("%1").arg(s.toInt(), 7);
+  t += QStringLiteral("  correction\n");
+  for (const QJsonValue& cv : tvi["channels"].toArray()) {
+    const QJsonObject c = cv.toObject();
+    t += QStringLiteral("  %1").arg(c["name"].toString(), -8);
+    if (!c["drawn"].toBool()) {
+      t += QStringLiteral("  no curve: paper and solid alike\n");
+      continue;
+    }
+    for (const QJsonValue& v : c["tvi"].toArray()) t += QStringLiteral("%1").arg(fixed(v, 2), 7);
+    t += QStringLiteral("  %1\n").arg(fixed(c["correction"], 2));
+  }
+
+  const QJsonObject gray = r["graySeparation"].toObject();
+  t += QStringLiteral("Gray separation:\n");
+  const int selected = gray["selectedIntent"].toInt();
+  for (const QJsonValue& iv : gray["intents"].toArray()) {
+    const QJsonObject i = iv.toObject();
+    t += QStringLiteral("  %1 %2%3: ")
+             .arg(i["intent"].toInt())
+             .arg(i["name"].toString(),
+                  i["intent"].toInt() == selected ? QStringLiteral(" (selected)") : QString());
+    if (!i["prepared"].toBool()) {
+      t += QStringLiteral("no table\n");
+      continue;
+    }
+    t += QStringLiteral("total ink %1%").arg(fixed(i["totalInk"]));
+    if (i.contains("blackMax")) t += QStringLiteral(", K max %1%").arg(fixed(i["blackMax"]));
+    if (i.contains("kStartL"))
+      t += QStringLiteral(", K start %1 L* / %2 %C").arg(fixed(i["kStartL"]), fixed(i["kStartC"]));
+    t += QLatin1Char('\n');
+  }
+
+  const QJsonObject map = r["gamutMapping"].toObject();
+  t += QStringLiteral("Gamut mapping, intent %1, hue %2 (C*, L* where each line lands):\n")
+           .arg(map["intent"].toInt())
+           .arg(fixed(map["hue"]));
+  auto line = [&t](const QString& caption, const QJsonArray& points) {
+    t += QStringLiteral("  %1:").arg(caption, -8);
+    for (const QJsonValue& p : points) {
+      const QJsonArray xy = p.toArray();
+      t += QStringLiteral(" %1,%2").arg(fixed(xy[0]), fixed(xy[1]));
+    }
+    t += QLatin1Char('\n');
+  };
+  for (const QJsonValue& l : map["lightnessLines"].toArray())
+    line(QStringLiteral("L* %1").arg(l["lightness"].toDouble()), l["points"].toArray());
+  for (const QJsonValue& l : map["chromaLines"].toArray())
+    line(QStringLiteral("C* %1").arg(l["chroma"].toDouble()), l["points"].toArray());
+  return t;
 }

@@ -8,10 +8,10 @@
 #include <QString>
 
 struct ReportOptions {
-    int grayIntent = 1;   // the gray tab's intent box (the window's default)
-    int mapIntent = 1;    // the gamut mapping tab's intent box
-    double hue = 0.0;     // degrees
-    double corrections[4] = {1.1, 1.0, 1.0, 1.0};
+  int grayIntent = 1;  // the gray tab's intent box (the window's default)
+  int mapIntent = 1;   // the gamut mapping tab's intent box
+  double hue = 0.0;    // degrees
+  double corrections[4] = {1.1, 1.0, 1.0, 1.0};
 };
 
 // {"file": path, "accepted": false, "title": ..., "message": ...} for a
@@ -20,7 +20,7 @@ struct ReportOptions {
 //  "graySeparation": {...}, "gamutMapping": {...}}. When the engine's log
 // explains a failure, it is written to standard error and cleared, as the
 // window does.
-QJsonObject reportProfile(const QString &path, const ReportOptions &options);
+QJsonObject reportProfile(const QString& path, const ReportOptions& options);
 
 // Human-readable form of one reportProfile() object.
-QString reportText(const QJsonObject &report);
+QString reportText(const QJsonObject& report);

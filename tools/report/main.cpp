@@ -30,112 +30,98 @@ const char usage[] =
     "Exit status: 0 when every profile was reported, 1 when any was rejected (its\n"
     "message is printed as the window shows it), 2 on a usage error.\n";
 
-int usageError(const char *what, const char *arg = nullptr)
-{
-    std::fprintf(stderr, "gamutry-report: %s%s%s\n%s", what, arg ? " " : "", arg ? arg : "",
-                 "Try 'gamutry-report --help'.\n");
-    return 2;
+int usageError(const char* what, const char* arg = nullptr) {
+  std::fprintf(stderr, "gamutry-report: %s%s%s\n%s", what, arg ? " " : "", arg ? arg : "",
+               "Try 'gamutry-report --help'.\n");
+  return 2;
 }
 
-bool parseNumber(const QString &text, double *out)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *out = v;
-    return true;
+bool parseNumber(const QString& text, double* out) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
 }
 
-bool parseIntent(const char *text, int *out)
-{
-    double v = 0;
-    if (!parseNumber(QString::fromLocal8Bit(text), &v) || v != std::floor(v) || v < 0 || v > 2)
-        return false;
-    *out = int(v);
-    return true;
+bool parseIntent(const char* text, int* out) {
+  double v = 0;
+  if (!parseNumber(QString::fromLocal8Bit(text), &v) || v != std::floor(v) || v < 0 || v > 2)
+    return false;
+  *out = int(v);
+  return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
-    ReportOptions options;
-    bool json = false;
-    QStringList files;
-    for (int i = 1; i < argc; ++i) {
-        const char *a = argv[i];
-        auto value = [&](const char *name) -> const char * {
-            if (i + 1 >= argc) {
-                usageError("missing value after", name);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (!std::strcmp(a, "--gray-intent") || !std::strcmp(a, "--map-intent")) {
-            const char *v = value(a);
-            if (!v)
-                return 2;
-            int *target = a[2] == 'g' ? &options.grayIntent : &options.mapIntent;
-            if (!parseIntent(v, target))
-                return usageError("intent must be 0, 1 or 2:", v);
-        } else if (!std::strcmp(a, "--hue")) {
-            const char *v = value(a);
-            if (!v)
-                return 2;
-            if (!parseNumber(QString::fromLocal8Bit(v), &options.hue))
-                return usageError("hue must be a number:", v);
-        } else if (!std::strcmp(a, "--corr")) {
-            const char *v = value(a);
-            if (!v)
-                return 2;
-            const QStringList parts = QString::fromLocal8Bit(v).split(QLatin1Char(','));
-            if (parts.size() > 4)
-                return usageError("at most four correction factors:", v);
-            for (int k = 0; k < parts.size(); ++k)
-                if (!parseNumber(parts[k], &options.corrections[k]))
-                    return usageError("correction factors must be numbers:", v);
-        } else if (!std::strcmp(a, "--format")) {
-            const char *v = value(a);
-            if (!v)
-                return 2;
-            if (!std::strcmp(v, "json"))
-                json = true;
-            else if (!std::strcmp(v, "text"))
-                json = false;
-            else
-                return usageError("format must be text or json:", v);
-        } else if (a[0] == '-' && a[1] == '-' && a[2] == 0) {
-            for (++i; i < argc; ++i)
-                files << QString::fromLocal8Bit(argv[i]);
-        } else if (a[0] == '-' && a[1] != 0) {
-            return usageError("unknown option", a);
-        } else {
-            files << QString::fromLocal8Bit(a);
-        }
+int main(int argc, char** argv) {
+  ReportOptions options;
+  bool json = false;
+  QStringList files;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        usageError("missing value after", name);
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (!std::strcmp(a, "--gray-intent") || !std::strcmp(a, "--map-intent")) {
+      const char* v = value(a);
+      if (!v) return 2;
+      int* target = a[2] == 'g' ? &options.grayIntent : &options.mapIntent;
+      if (!parseIntent(v, target)) return usageError("intent must be 0, 1 or 2:", v);
+    } else if (!std::strcmp(a, "--hue")) {
+      const char* v = value(a);
+      if (!v) return 2;
+      if (!parseNumber(QString::fromLocal8Bit(v), &options.hue))
+        return usageError("hue must be a number:", v);
+    } else if (!std::strcmp(a, "--corr")) {
+      const char* v = value(a);
+      if (!v) return 2;
+      const QStringList parts = QString::fromLocal8Bit(v).split(QLatin1Char(','));
+      if (parts.size() > 4) return usageError("at most four correction factors:", v);
+      for (int k = 0; k < parts.size(); ++k)
+        if (!parseNumber(parts[k], &options.corrections[k]))
+          return usageError("correction factors must be numbers:", v);
+    } else if (!std::strcmp(a, "--format")) {
+      const char* v = value(a);
+      if (!v) return 2;
+      if (!std::strcmp(v, "json"))
+        json = true;
+      else if (!std::strcmp(v, "text"))
+        json = false;
+      else
+        return usageError("format must be text or json:", v);
+    } else if (a[0] == '-' && a[1] == '-' && a[2] == 0) {
+      for (++i; i < argc; ++i) files << QString::fromLocal8Bit(argv[i]);
+    } else if (a[0] == '-' && a[1] != 0) {
+      return usageError("unknown option", a);
+    } else {
+      files << QString::fromLocal8Bit(a);
     }
-    if (files.isEmpty())
-        return usageError("no profile given");
+  }
+  if (files.isEmpty()) return usageError("no profile given");
 
-    int status = 0;
-    QJsonArray all;
-    for (const QString &file : files) {
-        const QJsonObject r = reportProfile(file, options);
-        if (!r["accepted"].toBool()) {
-            status = 1;
-            std::fprintf(stderr, "%s: %s\n", file.toLocal8Bit().constData(),
-                         r["message"].toString().toLocal8Bit().constData());
-        }
-        if (json)
-            all.append(r);
-        else
-            std::fputs(reportText(r).toUtf8().constData(), stdout);
-        std::fflush(stdout);
+  int status = 0;
+  QJsonArray all;
+  for (const QString& file : files) {
+    const QJsonObject r = reportProfile(file, options);
+    if (!r["accepted"].toBool()) {
+      status = 1;
+      std::fprintf(stderr, "%s: %s\n", file.toLocal8Bit().constData(),
+                   r["message"].toString().toLocal8Bit().constData());
     }
     if (json)
-        std::fputs(QJsonDocument(all).toJson(QJsonDocument::Indented).constData(), stdout);
-    return status;
+      all.append(r);
+    else
+      std::fputs(reportText(r).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+  }
+  if (json) std::fputs(QJsonDocument(all).toJson(QJsonDocument::Indented).constData(), stdout);
+  return status;
 }

@@ -9,7 +9,7 @@
 namespace {
 constexpr double PI = 3.14159265358979;
 constexpr unsigned PIXEL = csICCmftTag::MAX_CHANNELS;  // room for any converter
-constexpr int PIXELS = 715;  // both families: 11 x 65 and 13 x 55
+constexpr int PIXELS = 715;                            // both families: 11 x 65 and 13 x 55
 
 // Lab pixels (3 codes) -> device (PIXEL wide) -> back into the same Lab buffer.
 void roundTrip(csICCProfileConverter* map, csICCProfileConverter* a2b, std::vector<uint16_t>& lab,
@@ -91,7 +91,8 @@ bool computeGamutMapping(csICCProfileConverter* map, csICCProfileConverter* a2b,
   roundTrip(map, a2b, lab, device);
   for (int k = 0; k < LL; ++k) {
     out->lightnessLines[k].samples = LS;
-    for (int s = 0; s < LS; ++s) store(out->lightnessLines[k], s, lab.data() + 3 * size_t(k * LS + s));
+    for (int s = 0; s < LS; ++s)
+      store(out->lightnessLines[k], s, lab.data() + 3 * size_t(k * LS + s));
   }
 
   // Constant chroma: line m, sample s.

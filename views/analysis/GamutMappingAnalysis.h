@@ -46,10 +46,10 @@ double gamutLightness(uint16_t code);
 double gamutAxis(uint16_t code);
 
 // Nominal places of the grid.
-double gamutNominalLightness(int line);         // L* of lightness line k
-double gamutNominalChroma(int sample);          // C* of sample s on a lightness line
-double gamutChromaLineChroma(int line);         // C* of chroma line m
-double gamutChromaLineLightness(int sample);    // L* of sample s on a chroma line
+double gamutNominalLightness(int line);       // L* of lightness line k
+double gamutNominalChroma(int sample);        // C* of sample s on a lightness line
+double gamutChromaLineChroma(int line);       // C* of chroma line m
+double gamutChromaLineLightness(int sample);  // L* of sample s on a chroma line
 
 // Index into the 360-entry hue colour table for a hue in degrees: the nearest
 // integer degree, floor(hue + 360.5), brought into 0..359 by a floored modulo

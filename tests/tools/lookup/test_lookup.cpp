@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "SystemProfiles.h"
 #include "ToolRun.h"
@@ -33,8 +33,8 @@ TEST(Lookup, ConvertsLinesAndReportsBadOnes) {
     const char* errHas;
   } cases[] = {
       {"paper white to Lab", "-d a2b -i 1 " + CMYK, "0 0 0 0\n", 0, "", ""},
-      {"three good lines and a blank", "-d a2b " + CMYK, "0 0 0 0\n\n65535 0 0 0\n0 0 0 65535\n",
-       0, "", ""},
+      {"three good lines and a blank", "-d a2b " + CMYK, "0 0 0 0\n\n65535 0 0 0\n0 0 0 65535\n", 0,
+       "", ""},
       {"malformed lines are skipped with their numbers", "-d a2b " + CMYK,
        "0 0 0 0\nx y z w\n1 2 3\n70000 0 0 0\n0 0 0 65535\n", 3, "", "line 2"},
       {"float format", "-d b2a -f float " + CMYK, "65535 32896 32896\n", 0, ".", ""},
@@ -69,7 +69,8 @@ TEST(Lookup, ConvertsLinesAndReportsBadOnes) {
 // where both interpolate the same way), within rounding.
 TEST(Lookup, MatchesLittleCmsOnTheGhostscriptCmykProfile) {
   ASSERT_FALSE(CMYK.empty());
-  const uint16_t inputs[][4] = {{0, 0, 0, 0}, {0, 32768, 0, 0}, {0, 0, 65535, 0}, {0, 20000, 40000, 60000}};
+  const uint16_t inputs[][4] = {
+      {0, 0, 0, 0}, {0, 32768, 0, 0}, {0, 0, 65535, 0}, {0, 20000, 40000, 60000}};
   std::string input;
   for (auto& px : inputs)
     input += std::to_string(px[0]) + " " + std::to_string(px[1]) + " " + std::to_string(px[2]) +

@@ -129,8 +129,8 @@ TEST(PrinterModelForward, DotGainCurveAndItsInverse) {
   struct Case {
     double gain, c, e;
   } cases[] = {
-      {0.12, 0.5, 0.62}, {0.12, 0.0, 0.0},    {0.12, 1.0, 1.0},  {0.25, 0.5, 0.75},
-      {0.0, 0.3, 0.3},   {-0.1, 0.5, 0.4},    {0.2, 0.1, 0.172}, {0.25, 1.0, 1.0},
+      {0.12, 0.5, 0.62}, {0.12, 0.0, 0.0}, {0.12, 1.0, 1.0},  {0.25, 0.5, 0.75},
+      {0.0, 0.3, 0.3},   {-0.1, 0.5, 0.4}, {0.2, 0.1, 0.172}, {0.25, 1.0, 1.0},
   };
   for (const Case& k : cases) {
     PrintConditions pc;
@@ -257,7 +257,9 @@ TEST(PrinterModelInverse, InkLimitHoldsAtEveryNode) {
   struct Case {
     DeviceSpace space;
     double limit;
-  } cases[] = {{DeviceSpace::CMYK, 2.4}, {DeviceSpace::CMYK, 3.0}, {DeviceSpace::CMY, 1.8},
+  } cases[] = {{DeviceSpace::CMYK, 2.4},
+               {DeviceSpace::CMYK, 3.0},
+               {DeviceSpace::CMY, 1.8},
                {DeviceSpace::RGB, 2.0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(spaceName(k.space));
@@ -301,12 +303,13 @@ double bruteNearest(const PrinterModel& m, const Lab& t, double limit, int n, bo
 TEST(PrinterModelInverse, OutOfGamutIsClippedToNearestReachable) {
   const PrintConditions pc;
   const Lab targets[] = {{50, 90, 0}, {80, -80, 80}, {30, 0, -90}, {5, 0, 0},
-                         {100, 0, 0}, {60, 60, 60}, {20, 40, -60}};
+                         {100, 0, 0}, {60, 60, 60},  {20, 40, -60}};
   struct Case {
     DeviceSpace space;
     double limit;
     int steps;
-  } cases[] = {{DeviceSpace::CMY, 2.5, 24}, {DeviceSpace::RGB, 2.5, 24}, {DeviceSpace::CMYK, 3.0, 10}};
+  } cases[] = {
+      {DeviceSpace::CMY, 2.5, 24}, {DeviceSpace::RGB, 2.5, 24}, {DeviceSpace::CMYK, 3.0, 10}};
   for (const Case& k : cases) {
     const PrinterModel m(k.space, pc);
     IntentSettings s;
@@ -467,7 +470,8 @@ TEST(PrinterModelTables, EncodingOfLabEntries) {
   for (const Case& c : cases) {
     uint16_t v[3];
     encodeLab(c.lab, c.lut8, v);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i], c.expect[i]) << c.lab.L << " " << c.lut8 << " " << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(v[i], c.expect[i]) << c.lab.L << " " << c.lut8 << " " << i;
   }
 }
 

@@ -44,13 +44,54 @@ TEST(MkprofileOptions, DefaultsForACmykPress) {
 TEST(MkprofileOptions, EveryOptionIsTaken) {
   Options o;
   std::string error;
-  const std::vector<std::string> args = {
-      "--output=p.icc", "--space", "rgb", "--class", "display", "--lut", "8", "--a2b-grid", "9",
-      "--b2a-grid=17", "--a2b", "0,1,2=1", "--b2a", "1", "--ink-limit", "280,260,240",
-      "--black-start", "10", "--dot-gain", "10,12,14", "--paper", "96,0.5,-3", "--cyan",
-      "60,-30,-45", "--magenta", "50,70,-2", "--yellow", "90,-4,90", "--black", "20,0,1",
-      "--gamt", "--surface", "0.5", "--desc", "My printer", "--copyright", "(c) nobody", "--model", "M1",
-      "--manufacturer", "Maker", "--medium", "Gloss", "--ink", "Process", "--notes", "n", "-v"};
+  const std::vector<std::string> args = {"--output=p.icc",
+                                         "--space",
+                                         "rgb",
+                                         "--class",
+                                         "display",
+                                         "--lut",
+                                         "8",
+                                         "--a2b-grid",
+                                         "9",
+                                         "--b2a-grid=17",
+                                         "--a2b",
+                                         "0,1,2=1",
+                                         "--b2a",
+                                         "1",
+                                         "--ink-limit",
+                                         "280,260,240",
+                                         "--black-start",
+                                         "10",
+                                         "--dot-gain",
+                                         "10,12,14",
+                                         "--paper",
+                                         "96,0.5,-3",
+                                         "--cyan",
+                                         "60,-30,-45",
+                                         "--magenta",
+                                         "50,70,-2",
+                                         "--yellow",
+                                         "90,-4,90",
+                                         "--black",
+                                         "20,0,1",
+                                         "--gamt",
+                                         "--surface",
+                                         "0.5",
+                                         "--desc",
+                                         "My printer",
+                                         "--copyright",
+                                         "(c) nobody",
+                                         "--model",
+                                         "M1",
+                                         "--manufacturer",
+                                         "Maker",
+                                         "--medium",
+                                         "Gloss",
+                                         "--ink",
+                                         "Process",
+                                         "--notes",
+                                         "n",
+                                         "-v"};
   ASSERT_EQ(parse(args, o, error), ParseResult::Run) << error;
   EXPECT_EQ(o.output, "p.icc");
   EXPECT_EQ(o.space, DeviceSpace::RGB);
@@ -102,7 +143,9 @@ TEST(MkprofileOptions, DefaultsThatDependOnOtherOptions) {
        false,
        "Synthetic RGB display (gamutry-mkprofile)"},
       {{"-o", "x", "--no-gamt"}, 17, false, "Synthetic CMYK printer (gamutry-mkprofile)"},
-      {{"--space", "cmy", "--a2b-grid", "65", "-o", "x"}, 65, true,
+      {{"--space", "cmy", "--a2b-grid", "65", "-o", "x"},
+       65,
+       true,
        "Synthetic CMY printer (gamutry-mkprofile)"},
   };
   for (const Case& c : cases) {
@@ -135,11 +178,12 @@ TEST(MkprofileOptions, HelpWins) {
   // The usage text documents every option.
   const std::string usage = usageText();
   for (const char* opt :
-       {"--output", "--space", "--class", "--lut", "--a2b-grid", "--b2a-grid", "--a2b ", "--b2a ",
-        "--gamt", "--no-gamt", "--ink-limit", "--black-start", "--dot-gain", "--paper", "--cyan",
-        "--magenta", "--yellow", "--black", "--surface", "--desc", "--copyright", "--model", "--manufacturer",
-        "--medium", "--ink ", "--notes", "--verbose", "--help", "dmdd", "dmnd", "Dmed", "Dink",
-        "Dnot"})
+       {"--output",   "--space", "--class",     "--lut",     "--a2b-grid",     "--b2a-grid",
+        "--a2b ",     "--b2a ",  "--gamt",      "--no-gamt", "--ink-limit",    "--black-start",
+        "--dot-gain", "--paper", "--cyan",      "--magenta", "--yellow",       "--black",
+        "--surface",  "--desc",  "--copyright", "--model",   "--manufacturer", "--medium",
+        "--ink ",     "--notes", "--verbose",   "--help",    "dmdd",           "dmnd",
+        "Dmed",       "Dink",    "Dnot"})
     EXPECT_NE(usage.find(opt), std::string::npos) << opt;
 }
 

@@ -76,9 +76,9 @@ const std::vector<Variant>& variants() {
   static const std::vector<Variant> v = {
       {"cmyk-default", {"--desc", "Default press", "--medium", "Coated"}},
       {"cmyk-lut8",
-       {"--lut", "8", "--a2b-grid", "9", "--ink-limit", "320,280,260",
-        "--black-start", "0,50,100", "--dot-gain", "10,14,18,22", "--model", "M",
-        "--manufacturer", "Maker", "--ink", "Process", "--notes", "Notes"}},
+       {"--lut", "8", "--a2b-grid", "9", "--ink-limit", "320,280,260", "--black-start", "0,50,100",
+        "--dot-gain", "10,14,18,22", "--model", "M", "--manufacturer", "Maker", "--ink", "Process",
+        "--notes", "Notes"}},
       {"cmy", {"--space", "cmy", "--a2b-grid", "17", "--ink-limit", "220"}},
       {"rgb", {"--space", "rgb", "--ink-limit", "250", "--dot-gain", "8,10,12"}},
       {"rgb-display",
@@ -157,9 +157,12 @@ class WrittenProfile : public ::testing::TestWithParam<Variant> {
 
   cmsUInt32Number deviceFormat() const {
     switch (gen_->options.space) {
-      case DeviceSpace::CMYK: return TYPE_CMYK_16;
-      case DeviceSpace::CMY: return TYPE_CMY_16;
-      case DeviceSpace::RGB: return TYPE_RGB_16;
+      case DeviceSpace::CMYK:
+        return TYPE_CMYK_16;
+      case DeviceSpace::CMY:
+        return TYPE_CMY_16;
+      case DeviceSpace::RGB:
+        return TYPE_RGB_16;
     }
     return 0;
   }
@@ -265,12 +268,13 @@ TEST_P(WrittenProfile, LittleCmsReadsTheHeaderAndTexts) {
   const Options& o = gen_->options;
   EXPECT_EQ(cmsGetDeviceClass(profile_), o.display ? cmsSigDisplayClass : cmsSigOutputClass);
   EXPECT_EQ(cmsGetPCS(profile_), cmsSigLabData);
-  const cmsColorSpaceSignature space = o.space == DeviceSpace::CMYK ? cmsSigCmykData
+  const cmsColorSpaceSignature space = o.space == DeviceSpace::CMYK  ? cmsSigCmykData
                                        : o.space == DeviceSpace::CMY ? cmsSigCmyData
                                                                      : cmsSigRgbData;
   EXPECT_EQ(cmsGetColorSpace(profile_), space);
   char text[256];
-  ASSERT_GT(cmsGetProfileInfoASCII(profile_, cmsInfoDescription, "en", "US", text, sizeof text), 0u);
+  ASSERT_GT(cmsGetProfileInfoASCII(profile_, cmsInfoDescription, "en", "US", text, sizeof text),
+            0u);
   EXPECT_EQ(std::string(text), o.description);
   // The media white point is the paper.
   const auto* wtpt = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile_, cmsSigMediaWhitePointTag));
@@ -476,10 +480,10 @@ TEST_P(WrittenProfile, B2AThenA2BReturnsInGamutColours) {
     EXPECT_LT(all.back(), full ? 2.0 : 5.0) << "98 % " << p98;
     EXPECT_LT(worstInCell, full ? 2.0 : 5.0) << inCell << " colours in reachable cells";
     EXPECT_LT(median, 0.5);
-    std::printf("[ figures  ] %s intent %d: %zu in-gamut colours, median %.2f, 98%% %.2f, "
-                "worst %.2f; %zu in reachable cells, worst %.2f\n",
-                GetParam().name, intent, all.size(), median, p98, all.back(), inCell,
-                worstInCell);
+    std::printf(
+        "[ figures  ] %s intent %d: %zu in-gamut colours, median %.2f, 98%% %.2f, "
+        "worst %.2f; %zu in reachable cells, worst %.2f\n",
+        GetParam().name, intent, all.size(), median, p98, all.back(), inCell, worstInCell);
   }
 }
 
@@ -596,9 +600,10 @@ TEST_P(WrittenProfile, CmmsInterpolateTheTablesAsTheFittingAssumes) {
       }
       EXPECT_LT(worstLcms, 0.1) << "B2A" << intent;
       EXPECT_LT(worstEngine, 0.1) << "B2A" << intent;
-      std::printf("[ figures  ] %s B2A%d as interpolated by the fitting: Little CMS within %.3f, "
-                  "engine within %.3f delta E\n",
-                  GetParam().name, intent, worstLcms, worstEngine);
+      std::printf(
+          "[ figures  ] %s B2A%d as interpolated by the fitting: Little CMS within %.3f, "
+          "engine within %.3f delta E\n",
+          GetParam().name, intent, worstLcms, worstEngine);
     }
   }
 }
@@ -666,9 +671,10 @@ TEST_P(WrittenProfile, EngineConverterAgreesWithTheModelAndLittleCms) {
     }
     cmsDeleteTransform(xf);
     EXPECT_LT(worstColour, o.lut8 ? 1.5 : 0.5) << "B2A" << intent;
-    std::printf("[ figures  ] %s B2A%d gray ramp, engine against Little CMS: %.2f %% ink, "
-                "%.2f delta E at most\n",
-                GetParam().name, intent, worstInk, worstColour);
+    std::printf(
+        "[ figures  ] %s B2A%d gray ramp, engine against Little CMS: %.2f %% ink, "
+        "%.2f delta E at most\n",
+        GetParam().name, intent, worstInk, worstColour);
   }
 }
 

@@ -4,12 +4,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
@@ -28,8 +28,8 @@ ToolRun report(const std::string& args) {
 std::string scannerProfile() {
   const std::string path = std::string(GAMUTRY_TEST_DATA_DIR) + "/report-scanner.icc";
   const testsupport::Bytes b = testsupport::makeProfile(
-      {{"A2B0", testsupport::lutBlock(true, 3, 3, 2,
-                                      [](const std::vector<double>& x, unsigned o) { return x[o]; })}},
+      {{"A2B0", testsupport::lutBlock(
+                    true, 3, 3, 2, [](const std::vector<double>& x, unsigned o) { return x[o]; })}},
       "scnr", "RGB ");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
   return path;
@@ -57,7 +57,8 @@ TEST(Report, OptionsAndStatus) {
       {"missing value", "--hue", 2, "", "missing value after --hue"},
       {"text report", "--hue 30 " + CMYK, 0, "Device space: CMYK", ""},
       {"missing file among good ones", CMYK + " /nonexistent/x.icc " + CMYK, 1,
-       "== /nonexistent/x.icc\nRejected: Failed to open file\nFailed to open profile /nonexistent/x.icc",
+       "== /nonexistent/x.icc\nRejected: Failed to open file\nFailed to open profile "
+       "/nonexistent/x.icc",
        "/nonexistent/x.icc: Failed to open profile /nonexistent/x.icc"},
       {"input class", scannerProfile(), 1, "", "Profile is not an output profile, but 'scnr'"},
       {"not a profile", "/etc/hostname", 1, "Failed to read profile /etc/hostname", ""},
@@ -84,7 +85,8 @@ TEST(Report, JsonOnPressProfiles) {
   std::string files = CMYK;
   const std::string argyll = std::string(GAMUTRY_TEST_DATA_DIR) + "/argyll-cmyk.icc";
   if (testsupport::fileExists(argyll)) files += " " + argyll;
-  const ToolRun r = report("--format json --gray-intent 0 --map-intent 2 --hue 200 --corr 2 " + files);
+  const ToolRun r =
+      report("--format json --gray-intent 0 --map-intent 2 --hue 200 --corr 2 " + files);
   ASSERT_EQ(r.status, 0) << r.err;
   QJsonParseError error;
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
@@ -125,7 +127,8 @@ TEST(Report, JsonOnPressProfiles) {
     const QJsonObject map = p["gamutMapping"].toObject();
     EXPECT_EQ(map["intent"].toInt(), 2);
     EXPECT_EQ(map["hue"].toDouble(), 200.0);
-    const QJsonArray lightness = map["lightnessLines"].toArray(), chroma = map["chromaLines"].toArray();
+    const QJsonArray lightness = map["lightnessLines"].toArray(),
+                     chroma = map["chromaLines"].toArray();
     ASSERT_EQ(lightness.size(), 11);
     ASSERT_EQ(chroma.size(), 13);
     EXPECT_EQ(lightness[0]["points"].toArray().size(), 65);
