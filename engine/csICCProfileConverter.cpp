@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <new>
 
 #include "csICCLog.h"
 #include "csICCPCS.h"
 #include "csICCProfile.h"
 #include "csICCXYZTag.h"
 #include "csICCcurvTag.h"
-#include "csICCmft1Interpolator.h"
-#include "csICCmft2Interpolator.h"
+#include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
 namespace {
@@ -198,24 +196,8 @@ int csICCProfileConverter::prepare() {
              outChannels_);
     return -1;
   }
-  if (type == makeSig("mft1")) {
-    interpolator_ = new (std::nothrow) csICCmft1Interpolator(lut);
-  } else if (type == makeSig("mft2")) {
-    interpolator_ = new (std::nothrow) csICCmft2Interpolator(lut);
-  } else {
-    logError("unsupported mft tag type", "cannot create an interpolator for an '%4s' tag",
-             SigText(type).text);
-    return -1;
-  }
-  if (!interpolator_) {
-    logError("out of memory", "cannot create an interpolator for the '%4s' tag",
-             SigText(tried).text);
-    return -1;
-  }
-  if (!interpolator_->isValid()) {  // the interpolator logged why
-    releaseInterpolator();
-    return -1;
-  }
+  interpolator_ = csICCmftInterpolator::create(lut);
+  if (!interpolator_) return -1;  // logged
   table_ = lut;
 
   lab16In_ = lab16Out_ = false;
