@@ -323,18 +323,15 @@ void scaleXYZ(const double* inX, const double* inY, const double* inZ, double* o
 
 void scaleXYZ16(const uint16_t* in, uint16_t* out, int count, int inStride, int outStride,
                 uint32_t kX, uint32_t kY, uint32_t kZ) {
-  const uint32_t k[3] = {kX, kY, kZ};
-  uint32_t limit[3];
-  for (int c = 0; c < 3; ++c) limit[c] = k[c] >= 65537u ? 0xFFFFFFFFu / k[c] : 65535u;
+  const uint64_t k[3] = {kX, kY, kZ};
   forEachTriple(in, out, count, inStride, outStride,
-                [&k, &limit](uint16_t X, uint16_t Y, uint16_t Z, uint16_t* q) {
+                [&k](uint16_t X, uint16_t Y, uint16_t Z, uint16_t* q) {
                   const uint16_t v[3] = {X, Y, Z};
                   for (int c = 0; c < 3; ++c) {
-                    // Below the limit k * v + 32768 stays below 2^32, so the
-                    // shifted result fits 16 bits.
-                    q[c] = v[c] < limit[c]
-                               ? static_cast<uint16_t>((uint64_t(k[c]) * v[c] + 32768u) >> 16)
-                               : uint16_t(65535);
+                    // Every value scales alike (65535 too); only a product
+                    // beyond the range saturates. 64 bits hold any product.
+                    const uint64_t r = (k[c] * v[c] + 32768u) >> 16;
+                    q[c] = r > 65535 ? uint16_t(65535) : static_cast<uint16_t>(r);
                   }
                 });
 }

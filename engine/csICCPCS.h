@@ -83,7 +83,9 @@ void scaleXYZ(const double* in, double* out, int count, int inStride, int outStr
               double fY, double fZ);
 void scaleXYZ(const double* inX, const double* inY, const double* inZ, double* outX, double* outY,
               double* outZ, int count, double fX, double fY, double fZ);
-// Unsigned 16.16 factors (65536 is 1.0), rounding and saturating at 65535.
+// Unsigned 16.16 factors (65536 is 1.0): (k v + 32768) >> 16, saturating at
+// 65535. Every value is scaled, 65535 included, so a factor below 1.0 keeps a
+// pixel's proportions.
 void scaleXYZ16(const uint16_t* in, uint16_t* out, int count, int inStride, int outStride,
                 uint32_t kX, uint32_t kY, uint32_t kZ);
 

@@ -8,6 +8,7 @@
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
 #include "csICCLog.h"
+#include "csICCPCS.h"
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
 #include "csICCmftTag.h"
@@ -231,7 +232,8 @@ TEST_F(Converter, PlanarFormsAreRefused) {
 }
 
 // RGB display profile with an XYZ PCS and no tables: colorant matrix and tone curves.
-Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false) {
+Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false,
+                    const Bytes& wtpt = xyzBlock(0.9642, 1.0, 0.8249)) {
   Bytes para(32, 0);
   putText(para, 0, "para");
   return makeProfile(
@@ -241,7 +243,7 @@ Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false) {
        {"rTRC", paraRed ? para : curvBlock(gx)},
        {"gTRC", curvBlock(gx)},
        {"bTRC", curvBlock(gx)},
-       {"wtpt", xyzBlock(0.9642, 1.0, 0.8249)}},
+       {"wtpt", wtpt}},
       "mntr", "RGB ", "XYZ ");
 }
 
@@ -282,6 +284,74 @@ TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
   EXPECT_NE(noCurv.prepare(), 0);
   EXPECT_TRUE(
       hasLog(LOG_ERROR, "missing tags", "not all three of the rTRC, gTRC, bTRC tags are present"));
+}
+
+// White mode 2 takes the media white's chromaticity and leaves luminance
+// alone: X by (Xw / Yw) / 0.96422, Y by 1, Z by (Zw / Yw) / 0.82521. So Y
+// (and L*) is the relative mode's, on an XYZ and on a Lab PCS, both ways.
+TEST_F(Converter, WhiteModeY100ScalesChromaticityOnly) {
+  const double xw = 0.80, yw = 0.85, zw = 0.55;  // far from D50, and not Y = 1
+  Loaded matrix(matrixProfile(2.2, false, false, xyzBlock(xw, yw, zw)));
+  Loaded lut(makeProfile({{"A2B0", constA2B(true, 0.6, 0.55, 0.45)},
+                          {"B2A0", lToInk(true)},
+                          {"wtpt", xyzBlock(xw, yw, zw)}}));
+  for (Loaded* p : {&matrix, &lut}) {
+    const bool lab = p == &lut;
+    SCOPED_TRACE(lab ? "lut16, Lab PCS" : "matrix/TRC, XYZ PCS");
+    csICCProfileConverter rel(p->get(), 0, 1, 0), y100(p->get(), 0, 1, 2);
+    csICCProfileConverter relBack(p->get(), 1, 1, 0), y100Back(p->get(), 1, 1, 2);
+    for (csICCProfileConverter* c : {&rel, &y100, &relBack, &y100Back})
+      ASSERT_EQ(c->prepare(), 0) << logAsText();
+    double wx, wy, wz;
+    y100.whitePoint(&wx, &wy, &wz);
+    const double fx = wx / wy / 0.96422, fz = wz / wy / 0.82521;
+    ASSERT_NEAR(fx, xw / yw / 0.96422, 1e-4);
+
+    // What the relative PCS becomes with X and Z scaled (double arithmetic).
+    auto scaled = [&](const double* pcs, double* expect) {
+      double xyz[3];
+      if (lab)
+        lab16v4ToXYZ16(pcs, xyz, 1);
+      else
+        std::memcpy(xyz, pcs, sizeof xyz);
+      xyz[0] *= fx;
+      xyz[2] *= fz;
+      if (lab)
+        xyz16ToLab16v4(xyz, expect, 1);
+      else
+        std::memcpy(expect, xyz, sizeof xyz);
+    };
+
+    // 16-bit: a mid grey (16384 in every device channel).
+    uint16_t g0[4] = {16384, 16384, 16384, 16384}, g2[4], o0[3], o2[3];
+    std::memcpy(g2, g0, sizeof g0);
+    rel.convert(g0, o0, 1, 0, 0);
+    y100.convert(g2, o2, 1, 0, 0);
+    const double o0d[3] = {double(o0[0]), double(o0[1]), double(o0[2])};
+    double e[3];
+    scaled(o0d, e);
+    if (lab)
+      EXPECT_NEAR(o2[0], o0[0], 2) << "L*";  // the fast Lab <-> XYZ round trip
+    else
+      EXPECT_EQ(o2[1], o0[1]) << "Y";
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(o2[c], e[c], lab ? 2 : 1) << c;
+
+    // Double: the same without quantisation.
+    double d0[4] = {16384, 16384, 16384, 16384}, d2[4], r0[3], r2[3];
+    std::memcpy(d2, d0, sizeof d0);
+    rel.convert(d0, r0, 1, 0, 0);
+    y100.convert(d2, r2, 1, 0, 0);
+    scaled(r0, e);
+    EXPECT_DOUBLE_EQ(r2[lab ? 0 : 1], r0[lab ? 0 : 1]);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(r2[c], e[c], 1e-6) << c;
+
+    // PCS to device undoes it: the absolute PCS of mode 2 gives the device
+    // values the relative PCS gives in mode 0.
+    uint16_t back0[4], back2[4];
+    relBack.convert(o0, back0, 1, 0, 0);
+    y100Back.convert(o2, back2, 1, 0, 0);
+    for (int c = 0; c < relBack.numOutputChannels(); ++c) EXPECT_NEAR(back2[c], back0[c], 4) << c;
+  }
 }
 
 TEST_F(Converter, StridesSkipPaddingChannels) {
