@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -111,6 +112,49 @@ TEST_F(Converter, LegacyLabIsReencodedAroundLut16OnlyForPcsSides) {
   (void)LEGACY_WHITE;
 }
 
+// Legacy Lab is re-encoded around lut16 tables on the PCS side for every
+// device class that has one, and on the device side for abstract Lab
+// profiles; a class not in that list (a device link) gets none. The table
+// passes its first input to every output, and the value 32896 (below the
+// legacy white) shows each re-encoding as a shift of about 128.
+TEST_F(Converter, Lut16LabReencodingForEveryClassBothWays) {
+  struct Case {
+    const char* cls;
+    bool pcsSide;     // A2B output and B2A input
+    bool deviceSide;  // A2B input and B2A output (abstract Lab profiles)
+  } cases[] = {
+      {"abst", true, true},  {"scnr", true, false}, {"mntr", true, false},
+      {"prtr", true, false}, {"spac", true, false}, {"link", false, false},
+  };
+  auto firstInput = [](const std::vector<double>& x, unsigned) { return x[0]; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    const bool lab = c.deviceSide;
+    const unsigned n = lab ? 3 : 4;
+    Loaded p(makeProfile({{"A2B0", lutBlock(true, n, 3, 2, firstInput)},
+                          {"B2A0", lutBlock(true, 3, n, 2, firstInput)}},
+                         c.cls, lab ? "Lab " : "CMYK"));
+    for (int dir : {0, 1}) {
+      SCOPED_TRACE(dir == 0 ? "A2B" : "B2A");
+      csICCProfileConverter conv(p.get(), dir, 0, 0);
+      ASSERT_EQ(conv.prepare(), 0) << logAsText();
+      const bool in = dir == 0 ? c.deviceSide : c.pcsSide;
+      const bool out = dir == 0 ? c.pcsSide : c.deviceSide;
+      EXPECT_EQ(conv.lab16In(), in);
+      EXPECT_EQ(conv.lab16Out(), out);
+      const uint16_t v = 32896;
+      const uint16_t seen = in ? lab16v4ToV2Value(v) : v;  // what the table sees
+      const uint16_t expect = out ? lab16v2ToV4Value(seen) : seen;
+      uint16_t px[4] = {v, 32896, 32896, 0}, res[4] = {};
+      conv.convert(px, res, 1, 0, 0);
+      EXPECT_NEAR(res[0], expect, 2) << "16-bit";
+      double dpx[4] = {v, 32896, 32896, 0}, dres[4] = {};
+      conv.convert(dpx, dres, 1, 0, 0);
+      EXPECT_NEAR(dres[0], expect, 2) << "double";
+    }
+  }
+}
+
 TEST_F(Converter, WhiteModes) {
   // No media white point: one warning, and the white stays (1, 1, 1).
   Loaded bare(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}, {"B2A0", lToInk(true)}}));
@@ -219,6 +263,45 @@ TEST_F(Converter, GamutDirectionUsesTheGamtTable) {
   uint16_t lab[6] = {30000, 0, 32896, 30000, 65535, 32896}, flag[2] = {9, 9};
   conv.convert(lab, flag, 2, 0, 0);
   EXPECT_LT(flag[0], flag[1]);
+}
+
+// The gamut direction takes its input through the absolute white scaling as
+// B2A does: with a media white far from D50 (in chromaticity, so that mode 2
+// moves a* as well), the absolute gamut flags differ from the relative ones
+// and equal what B2A gives through the same table, which answers a*.
+TEST_F(Converter, GamutDirectionHonoursTheAbsoluteWhiteModes) {
+  auto aStar = [](const std::vector<double>& x, unsigned) { return x[1]; };
+  Loaded p(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)},
+                        {"B2A0", lutBlock(true, 3, 4, 2, aStar)},
+                        {"gamt", lutBlock(true, 3, 1, 2, aStar)},
+                        {"wtpt", xyzBlock(0.60, 0.55, 0.30)}}));
+  const uint16_t lab[] = {10000, 32896, 32896, 30000, 20000, 45000, 50000, 40000, 30000};
+  const unsigned count = 3;
+  for (int wmode : {0, 1, 2}) {
+    SCOPED_TRACE(wmode);
+    csICCProfileConverter gamut(p.get(), 2, 1, wmode), b2a(p.get(), 1, 1, wmode);
+    ASSERT_EQ(gamut.prepare(), 0) << logAsText();
+    ASSERT_EQ(b2a.prepare(), 0) << logAsText();
+    uint16_t in1[9], in2[9], flag[count], ink[4 * count];
+    std::memcpy(in1, lab, sizeof lab);
+    std::memcpy(in2, lab, sizeof lab);
+    gamut.convert(in1, flag, count, 0, 0);
+    b2a.convert(in2, ink, count, 0, 0);
+    double din1[9], din2[9], dflag[count], dink[4 * count];
+    for (int i = 0; i < 9; ++i) din1[i] = din2[i] = lab[i];
+    gamut.convert(din1, dflag, count, 0, 0);
+    b2a.convert(din2, dink, count, 0, 0);
+    for (unsigned px = 0; px < count; ++px) {
+      EXPECT_EQ(flag[px], ink[4 * px]) << px;
+      EXPECT_DOUBLE_EQ(dflag[px], dink[4 * px]) << px;
+      // The relative flag is the table's answer for the input a* itself.
+      const double relative = lab16v4ToV2Value(double(lab[3 * px + 1]));
+      if (wmode == 0)
+        EXPECT_NEAR(dflag[px], relative, 2) << px;
+      else
+        EXPECT_GT(std::abs(dflag[px] - relative), 500) << px;
+    }
+  }
 }
 
 TEST_F(Converter, PlanarFormsAreRefused) {
