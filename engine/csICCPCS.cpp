@@ -51,6 +51,16 @@ void forEachPlanar(const double* i0, const double* i1, const double* i2, double*
   }
 }
 
+// The same one-value function on each value of every triple.
+template <typename T, T (*Recode)(T)>
+void recodeTriples(const T* in, T* out, int count, int inStride, int outStride) {
+  forEachTriple(in, out, count, inStride, outStride, [](T a, T b, T c, T* q) {
+    q[0] = Recode(a);
+    q[1] = Recode(b);
+    q[2] = Recode(c);
+  });
+}
+
 // Lab (L, a, b as numbers) to XYZ with the given white.
 inline void labToXYZWith(double L, double a, double b, double wx, double wy, double wz, double* q) {
   const double fy = (L + 16.0) / 116.0;
@@ -277,38 +287,19 @@ void xyz16ToLab16v2(const double* inX, const double* inY, const double* inZ, dou
 }
 
 void lab16v4ToV2(const uint16_t* in, uint16_t* out, int count, int inStride, int outStride) {
-  forEachTriple(in, out, count, inStride, outStride,
-                [](uint16_t a, uint16_t b, uint16_t c, uint16_t* q) {
-                  const uint16_t v[3] = {a, b, c};
-                  for (int k = 0; k < 3; ++k)
-                    q[k] = static_cast<uint16_t>((uint32_t(v[k]) * 65281u + 32768u) >> 16);
-                });
+  recodeTriples<uint16_t, lab16v4ToV2Value>(in, out, count, inStride, outStride);
 }
 
 void lab16v4ToV2(const double* in, double* out, int count, int inStride, int outStride) {
-  forEachTriple(in, out, count, inStride, outStride, [](double a, double b, double c, double* q) {
-    q[0] = a * 65280.0 / 65535.0;
-    q[1] = b * 65280.0 / 65535.0;
-    q[2] = c * 65280.0 / 65535.0;
-  });
+  recodeTriples<double, lab16v4ToV2Value>(in, out, count, inStride, outStride);
 }
 
 void lab16v2ToV4(const uint16_t* in, uint16_t* out, int count, int inStride, int outStride) {
-  forEachTriple(
-      in, out, count, inStride, outStride, [](uint16_t a, uint16_t b, uint16_t c, uint16_t* q) {
-        const uint16_t v[3] = {a, b, c};
-        for (int k = 0; k < 3; ++k)
-          q[k] = v[k] > 65280 ? uint16_t(65535)
-                              : static_cast<uint16_t>((uint32_t(v[k]) * 65792u + 32768u) >> 16);
-      });
+  recodeTriples<uint16_t, lab16v2ToV4Value>(in, out, count, inStride, outStride);
 }
 
 void lab16v2ToV4(const double* in, double* out, int count, int inStride, int outStride) {
-  forEachTriple(in, out, count, inStride, outStride, [](double a, double b, double c, double* q) {
-    q[0] = a * 65535.0 / 65280.0;
-    q[1] = b * 65535.0 / 65280.0;
-    q[2] = c * 65535.0 / 65280.0;
-  });
+  recodeTriples<double, lab16v2ToV4Value>(in, out, count, inStride, outStride);
 }
 
 void scaleXYZ(const double* in, double* out, int count, int inStride, int outStride, double fX,
@@ -332,18 +323,15 @@ void scaleXYZ(const double* inX, const double* inY, const double* inZ, double* o
 
 void scaleXYZ16(const uint16_t* in, uint16_t* out, int count, int inStride, int outStride,
                 uint32_t kX, uint32_t kY, uint32_t kZ) {
-  const uint32_t k[3] = {kX, kY, kZ};
-  uint32_t limit[3];
-  for (int c = 0; c < 3; ++c) limit[c] = k[c] >= 65537u ? 0xFFFFFFFFu / k[c] : 65535u;
+  const uint64_t k[3] = {kX, kY, kZ};
   forEachTriple(in, out, count, inStride, outStride,
-                [&k, &limit](uint16_t X, uint16_t Y, uint16_t Z, uint16_t* q) {
+                [&k](uint16_t X, uint16_t Y, uint16_t Z, uint16_t* q) {
                   const uint16_t v[3] = {X, Y, Z};
                   for (int c = 0; c < 3; ++c) {
-                    // Below the limit k * v + 32768 stays below 2^32, so the
-                    // shifted result fits 16 bits.
-                    q[c] = v[c] < limit[c]
-                               ? static_cast<uint16_t>((uint64_t(k[c]) * v[c] + 32768u) >> 16)
-                               : uint16_t(65535);
+                    // Every value scales alike (65535 too); only a product
+                    // beyond the range saturates. 64 bits hold any product.
+                    const uint64_t r = (k[c] * v[c] + 32768u) >> 16;
+                    q[c] = r > 65535 ? uint16_t(65535) : static_cast<uint16_t>(r);
                   }
                 });
 }

@@ -49,12 +49,32 @@ void xyz16ToLab16v2(const double* in, double* out, int count, int inStride = 0, 
 void xyz16ToLab16v2(const double* inX, const double* inY, const double* inZ, double* outL,
                     double* outA, double* outB, int count);
 
-// Re-encoding 16-bit Lab, all three channels alike.
-// v4 -> v2: uint16 (v * 65281 + 32768) >> 16; double v * 65280 / 65535.
-void lab16v4ToV2(const uint16_t* in, uint16_t* out, int count, int inStride = 0, int outStride = 0);
-void lab16v4ToV2(const double* in, double* out, int count, int inStride = 0, int outStride = 0);
+// Re-encoding one 16-bit Lab value between the full-range (v4) and the legacy
+// (v2) encodings; every channel, L, a and b, alike. These are the only
+// definitions: the buffer forms below, the lookup-table pipelines and their
+// vector kernels all use them (the vector kernels use the constants).
+// v4 -> v2: uint16 (v * 65281 + 32768) >> 16 (so 65535 becomes 65280);
+// double v * 65280 / 65535.
 // v2 -> v4: uint16 65535 above 65280, else (v * 65792 + 32768) >> 16;
 // double v * 65535 / 65280.
+constexpr uint32_t LAB16_V4_TO_V2 = 65281;  // 65280 / 65535 in 16.16, rounded up
+constexpr uint32_t LAB16_V2_TO_V4 = 65792;  // 65535 / 65280 in 16.16
+constexpr uint32_t LAB16_V2_WHITE = 65280;  // legacy code of L* 100
+constexpr uint32_t LAB16_HALF = 32768;      // rounding of the 16.16 products
+
+inline uint16_t lab16v4ToV2Value(uint16_t v) {
+  return static_cast<uint16_t>((v * LAB16_V4_TO_V2 + LAB16_HALF) >> 16);
+}
+inline uint16_t lab16v2ToV4Value(uint16_t v) {
+  return v > LAB16_V2_WHITE ? uint16_t(65535)
+                            : static_cast<uint16_t>((v * LAB16_V2_TO_V4 + LAB16_HALF) >> 16);
+}
+inline double lab16v4ToV2Value(double v) { return v * 65280.0 / 65535.0; }
+inline double lab16v2ToV4Value(double v) { return v * 65535.0 / 65280.0; }
+
+// The same over interleaved triples.
+void lab16v4ToV2(const uint16_t* in, uint16_t* out, int count, int inStride = 0, int outStride = 0);
+void lab16v4ToV2(const double* in, double* out, int count, int inStride = 0, int outStride = 0);
 void lab16v2ToV4(const uint16_t* in, uint16_t* out, int count, int inStride = 0, int outStride = 0);
 void lab16v2ToV4(const double* in, double* out, int count, int inStride = 0, int outStride = 0);
 
@@ -63,7 +83,9 @@ void scaleXYZ(const double* in, double* out, int count, int inStride, int outStr
               double fY, double fZ);
 void scaleXYZ(const double* inX, const double* inY, const double* inZ, double* outX, double* outY,
               double* outZ, int count, double fX, double fY, double fZ);
-// Unsigned 16.16 factors (65536 is 1.0), rounding and saturating at 65535.
+// Unsigned 16.16 factors (65536 is 1.0): (k v + 32768) >> 16, saturating at
+// 65535. Every value is scaled, 65535 included, so a factor below 1.0 keeps a
+// pixel's proportions.
 void scaleXYZ16(const uint16_t* in, uint16_t* out, int count, int inStride, int outStride,
                 uint32_t kX, uint32_t kY, uint32_t kZ);
 

@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <new>
 
 #include "csICCLog.h"
 #include "csICCPCS.h"
 #include "csICCProfile.h"
 #include "csICCXYZTag.h"
 #include "csICCcurvTag.h"
-#include "csICCmft1Interpolator.h"
-#include "csICCmft2Interpolator.h"
+#include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
 namespace {
@@ -198,24 +196,8 @@ int csICCProfileConverter::prepare() {
              outChannels_);
     return -1;
   }
-  if (type == makeSig("mft1")) {
-    interpolator_ = new (std::nothrow) csICCmft1Interpolator(lut);
-  } else if (type == makeSig("mft2")) {
-    interpolator_ = new (std::nothrow) csICCmft2Interpolator(lut);
-  } else {
-    logError("unsupported mft tag type", "cannot create an interpolator for an '%4s' tag",
-             SigText(type).text);
-    return -1;
-  }
-  if (!interpolator_) {
-    logError("out of memory", "cannot create an interpolator for the '%4s' tag",
-             SigText(tried).text);
-    return -1;
-  }
-  if (!interpolator_->isValid()) {  // the interpolator logged why
-    releaseInterpolator();
-    return -1;
-  }
+  interpolator_ = csICCmftInterpolator::create(lut);
+  if (!interpolator_) return -1;  // logged
   table_ = lut;
 
   lab16In_ = lab16Out_ = false;
@@ -437,22 +419,27 @@ void scalePcs(double* pcs, unsigned count, unsigned stride, bool lab, double fx,
 
 }  // namespace
 
-void csICCProfileConverter::pcsToAbs(uint16_t* pcs, unsigned count, unsigned stride) {
-  scalePcs(pcs, count, stride, outSpace_ == SIG_LAB, whiteX_ / REF_X, whiteY_ / REF_Y,
-           whiteZ_ / REF_Z);
+// Media white over reference white per component (to absolute), or its
+// reciprocal (from absolute). The stored white of mode 2 is normalised to
+// Y = 100, a luminance the PCS does not have: that mode divides the white's
+// own Y out, so only its chromaticity scales the PCS (X by (Xw / Yw) / 0.96422,
+// Y by 1, Z by (Zw / Yw) / 0.82521).
+void csICCProfileConverter::absoluteFactors(bool toAbsolute, double* f) const {
+  const double y = wmode_ == ABSOLUTE_Y100 ? whiteY_ : 1.0;
+  const double white[3] = {whiteX_, whiteY_, whiteZ_}, ref[3] = {REF_X, REF_Y, REF_Z};
+  for (int c = 0; c < 3; ++c) f[c] = toAbsolute ? white[c] / y / ref[c] : y * ref[c] / white[c];
 }
 
-void csICCProfileConverter::pcsFromAbs(uint16_t* pcs, unsigned count, unsigned stride) {
-  scalePcs(pcs, count, stride, inSpace_ == SIG_LAB, REF_X / whiteX_, REF_Y / whiteY_,
-           REF_Z / whiteZ_);
+template <typename T>
+void csICCProfileConverter::pcsToAbs(T* pcs, unsigned count, unsigned stride) {
+  double f[3];
+  absoluteFactors(true, f);
+  scalePcs(pcs, count, stride, outSpace_ == SIG_LAB, f[0], f[1], f[2]);
 }
 
-void csICCProfileConverter::pcsToAbs(double* pcs, unsigned count, unsigned stride) {
-  scalePcs(pcs, count, stride, outSpace_ == SIG_LAB, whiteX_ / REF_X, whiteY_ / REF_Y,
-           whiteZ_ / REF_Z);
-}
-
-void csICCProfileConverter::pcsFromAbs(double* pcs, unsigned count, unsigned stride) {
-  scalePcs(pcs, count, stride, inSpace_ == SIG_LAB, REF_X / whiteX_, REF_Y / whiteY_,
-           REF_Z / whiteZ_);
+template <typename T>
+void csICCProfileConverter::pcsFromAbs(T* pcs, unsigned count, unsigned stride) {
+  double f[3];
+  absoluteFactors(false, f);
+  scalePcs(pcs, count, stride, inSpace_ == SIG_LAB, f[0], f[1], f[2]);
 }

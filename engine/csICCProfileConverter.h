@@ -93,10 +93,12 @@ class csICCProfileConverter : public csColorConverter {
   void xyzToRGB(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);
   void rgbToXYZ(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
   void xyzToRGB(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
-  void pcsToAbs(uint16_t* pcs, unsigned count, unsigned stride);
-  void pcsFromAbs(uint16_t* pcs, unsigned count, unsigned stride);
-  void pcsToAbs(double* pcs, unsigned count, unsigned stride);
-  void pcsFromAbs(double* pcs, unsigned count, unsigned stride);
+  // Absolute colorimetry: the PCS scaled by media white / reference white.
+  void absoluteFactors(bool toAbsolute, double* f) const;
+  template <typename T>
+  void pcsToAbs(T* pcs, unsigned count, unsigned stride);
+  template <typename T>
+  void pcsFromAbs(T* pcs, unsigned count, unsigned stride);
 
   csICCProfile* profile_;
   int dir_;

@@ -4,20 +4,10 @@
 // Interpolator for lut16 ('mft2') tags. The 16-bit path uses no floating
 // point and allocates nothing per call: the tag's tables are turned to host
 // order once, curves are single lookups in 65536-entry tables, and the grid
-// step is integer simplex interpolation with 16.16 positions:
-//
-//   h = (g-1) v + (((g-1) v) >> 16), cell = h >> 16 (at most g-2),
-//   fraction f = h - cell * 65536 (so v = 65535 keeps 1/65536 on the lower
-//   corner), weights 65536 - f1, f1 - f2, ..., fn over the fractions sorted
-//   largest first; they always sum to 65536.
-//
-// Rounding: three and four inputs (dedicated kernels) sum every corner first,
-// acc = (sum C w + 128) >> 8, out = (acc + 128) >> 8; other input counts round
-// each corner, acc = sum over corners ((C w + 128) >> 8), out = (acc + 128) >> 8.
-//
-// Tables of 3 or 4 inputs and 3 or 4 outputs go eight pixels at a time
-// through the AVX2 kernels of csICCmftSimplex where the CPU has them (same
-// integer arithmetic); the scalar kernels take the rest.
+// step is integer simplex interpolation with 16.16 positions (see Cell). The
+// kernels themselves, vector and scalar, are the base class's.
+
+#include <cstring>
 
 #include "csICCmftInterpolator.h"
 
@@ -25,6 +15,39 @@ class csICCmft2Tag;
 
 class csICCmft2Interpolator : public csICCmftInterpolator {
  public:
+  // How a lut16 grid cell is located, loaded and rounded:
+  //
+  //   h = (g-1) v + (((g-1) v) >> 16), cell = h >> 16 (at most g-2),
+  //   fraction f = h - cell * 65536 (so v = 65535 keeps 1/65536 on the lower
+  //   corner), weights 65536 - f1, f1 - f2, ..., fn over the fractions sorted
+  //   largest first; they always sum to 65536.
+  //
+  // Rounding: three and four inputs sum every corner first,
+  // acc = (sum C w + 128) >> 8, out = (acc + 128) >> 8 (the sum fits 32
+  // bits); other input counts round each corner,
+  // acc = sum over corners ((C w + 128) >> 8), out = (acc + 128) >> 8.
+  struct Cell {
+    static constexpr bool BYTE_ENTRIES = false;
+    static constexpr uint32_t ONE = 65536;
+    static uint32_t locate(uint32_t v, uint32_t gm1, uint32_t* f) {
+      const uint32_t t = gm1 * v;
+      const uint32_t h = t + (t >> 16);
+      uint32_t cell = h >> 16;
+      if (cell >= gm1) cell = gm1 - 1;
+      *f = h - (cell << 16);
+      return cell;
+    }
+    // Host-order entry k of the grid point at `point`.
+    static uint32_t load(const uint8_t* point, uint32_t k) {
+      uint16_t v;
+      std::memcpy(&v, point + 2 * k, 2);
+      return v;
+    }
+    static uint16_t round(uint32_t sum) { return uint16_t((((sum + 128) >> 8) + 128) >> 8); }
+    static uint32_t term(uint32_t entry, uint32_t w) { return (entry * w + 128) >> 8; }
+    static uint16_t roundTerms(uint32_t acc) { return uint16_t((acc + 128) >> 8); }
+  };
+
   // The tag must be a valid lut16 tag; otherwise isValid() is false (logged).
   explicit csICCmft2Interpolator(csICCmftTag* tag);
   ~csICCmft2Interpolator() override;
@@ -39,17 +62,7 @@ class csICCmft2Interpolator : public csICCmftInterpolator {
   void prepare16() override;
 
  private:
-  template <unsigned NOUT>
-  void kernel3(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
-               size_t outStride) const;
-  template <unsigned NOUT>
-  void kernel4(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
-               size_t outStride) const;
-  void kernelN(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
-               size_t outStride) const;
-
   csICCmft2Tag* tag2_;
-  uint32_t gm1_[MAX_CHANNELS];  // grid points - 1 per dimension
 };
 
 #endif

@@ -9,11 +9,11 @@
 
 #include "cs1DInterpolate.h"
 #include "csICCLog.h"
-#include "csICCPCS.h"
 #include "csICCmft1Interpolator.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Interpolator.h"
 #include "csICCmft2Tag.h"
+#include "csICCmftFusedPath.h"
 #include "csICCmftSimplex.h"
 
 namespace {
@@ -60,18 +60,19 @@ csICCmftInterpolator* csICCmftInterpolator::create(csICCTag* tag) {
     return nullptr;
   }
   const icSig type = tag->data() && tag->size() >= 4 ? tag->typeSignature() : 0;
-  csICCmftInterpolator* interp = nullptr;
-  if (type == makeSig("mft1")) {
-    if (auto* t = dynamic_cast<csICCmft1Tag*>(tag))
-      interp = new (std::nothrow) csICCmft1Interpolator(t);
-  } else if (type == makeSig("mft2")) {
-    if (auto* t = dynamic_cast<csICCmft2Tag*>(tag))
-      interp = new (std::nothrow) csICCmft2Interpolator(t);
+  auto* t1 = type == makeSig("mft1") ? dynamic_cast<csICCmft1Tag*>(tag) : nullptr;
+  auto* t2 = type == makeSig("mft2") ? dynamic_cast<csICCmft2Tag*>(tag) : nullptr;
+  if (!t1 && !t2) {
+    logError("unsupported mft tag type", "cannot create an interpolator for an '%4s' tag",
+             SigText(type).text);
+    return nullptr;
   }
+  csICCmftInterpolator* interp =
+      t1 ? static_cast<csICCmftInterpolator*>(new (std::nothrow) csICCmft1Interpolator(t1))
+         : new (std::nothrow) csICCmft2Interpolator(t2);
   if (!interp) {
-    logError("unsupported mft tag type",
-             "cannot create an interpolator for tag '%4s' of type '%4s'",
-             SigText(tag->signature()).text, SigText(type).text);
+    logError("out of memory", "cannot create an interpolator for the '%4s' tag",
+             SigText(tag->signature()).text);
     return nullptr;
   }
   if (!interp->isValid()) {  // setup has logged why
@@ -99,7 +100,7 @@ csICCmftInterpolator::csICCmftInterpolator(csICCmftTag* tag)
   for (unsigned i = 0; i < MAX_CHANNELS; ++i) {
     gridPoints_[i] = 0;
     inputTable_[i] = outputTable_[i] = nullptr;
-    stride_[i] = 0;
+    stride_[i] = gm1_[i] = 0;
     expandedInput_[i] = expandedOutput_[i] = nullptr;
     identityInput_[i] = identityOutput_[i] = false;
   }
@@ -149,6 +150,7 @@ int csICCmftInterpolator::setupFrom(icSig expectedType) {
     inputTable_[i] = tag_->inputTable(i);
     outputTable_[i] = tag_->outputTable(i);
     stride_[i] = tag_->stride(i);
+    gm1_[i] = gridPoints_[i] > 0 ? uint32_t(gridPoints_[i] - 1) : 0;
   }
   matrixIdentity_ = true;
   for (unsigned i = 0; i < 9; ++i) {
@@ -162,13 +164,13 @@ int csICCmftInterpolator::setupFrom(icSig expectedType) {
   return 0;
 }
 
-void csICCmftInterpolator::simplexGrid(const uint32_t* gm1, mftsimplex::Grid* g) const {
+void csICCmftInterpolator::simplexGrid(mftsimplex::Grid* g) const {
   g->data = gridData_;
   g->gridBytes = valid_ ? uint64_t(nOut_) * tag_->planeBytes() : 0;
   // The grid lies inside the tag's block (checked when the tag was parsed).
   g->readable = valid_ ? uint64_t(tag_->data() + tag_->size() - gridData_) : 0;
   for (unsigned d = 0; d < 4; ++d) {
-    g->gm1[d] = gm1[d];
+    g->gm1[d] = gm1_[d];
     g->stride[d] = stride_[d];
   }
 }
@@ -215,131 +217,18 @@ int csICCmftInterpolator::convert(uint16_t* in, uint16_t* out, size_t count, siz
   return convert16(in, out, count, inStride, outStride, false, false);
 }
 
+// The fused path falls back to the plain 16-bit pipeline.
+template int csICCmftInterpolator::pipeline<uint16_t>(uint16_t*, uint16_t*, size_t, size_t, size_t);
+
 int csICCmftInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride,
                                     size_t outStride, bool v4ToV2In, bool v2ToV4Out) {
-  if (!readyToConvert()) return -1;
-  inStride = orDefault(inStride, nIn_);
-  outStride = orDefault(outStride, nOut_);
-  if (count == 0) return 0;
-  prepare16();
-
-  // Curve tables: every one is built (so that one conversion leaves them all
-  // in place), identity ones are then skipped.
-  const uint16_t* inTable[MAX_CHANNELS] = {nullptr};
-  const uint16_t* outTable[MAX_CHANNELS] = {nullptr};
-  bool tablesBuilt = true, outputStage = v2ToV4Out, inputStage = v4ToV2In;
-  for (uint32_t ch = 0; applyInputCurves_ && ch < nIn_; ++ch) {
-    const uint16_t* t = expanded(false, ch);
-    tablesBuilt = tablesBuilt && t;
-    if (t && !identityInput_[ch]) inTable[ch] = t, inputStage = true;
-  }
-  for (uint32_t ch = 0; applyOutputCurves_ && ch < nOut_; ++ch) {
-    const uint16_t* t = expanded(true, ch);
-    tablesBuilt = tablesBuilt && t;
-    if (t && !identityOutput_[ch]) outTable[ch] = t, outputStage = true;
-  }
-  const bool matrix = applyMatrix_ && nIn_ >= 3 && !matrixIdentity_;
-  inputStage = inputStage || matrix;
-
-  // Buffers that share memory, or tables that could not be built: the steps
-  // one after another over the whole buffer, as defined.
-  const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * inStride + nIn_);
-  const uintptr_t outBegin = uintptr_t(out),
-                  outEnd = uintptr_t(out + (count - 1) * outStride + nOut_);
-  if (!tablesBuilt || (inBegin < outEnd && outBegin < inEnd)) {
-    if (v4ToV2In) lab16v4ToV2(in, in, int(count), int(inStride), int(inStride));
-    pipeline(in, out, count, inStride, outStride);
-    if (v2ToV4Out) lab16v2ToV4(out, out, int(count), int(outStride), int(outStride));
-    return 0;
-  }
-
-  // Fused, and the input buffer only read. First, where the CPU and the
-  // shape allow, groups of eight pixels through the vector pipeline; then blocks of pixels through
-  // the input steps into a small packed buffer, the grid kernel, and the output steps straight into
-  // `out`.
-  size_t done = 0;
-  if (!matrix && (nIn_ == 3 || nIn_ == 4) && (nOut_ == 3 || nOut_ == 4)) {
-    mftsimplex::Pipeline pl;
-    uint32_t gm1[4] = {0};
-    for (uint32_t d = 0; d < nIn_; ++d) gm1[d] = uint32_t(gridPoints_[d] - 1);
-    simplexGrid(gm1, &pl.grid);
-    pl.lut8 = entryKind() == ENTRY_BYTE;
-    pl.nIn = nIn_;
-    pl.nOut = nOut_;
-    for (uint32_t ch = 0; ch < nIn_; ++ch) pl.in[ch] = inTable[ch];
-    for (uint32_t ch = 0; ch < nOut_; ++ch) pl.out[ch] = outTable[ch];
-    pl.v4ToV2In = v4ToV2In;
-    pl.v2ToV4Out = v2ToV4Out;
-    done = mftsimplex::pipelineSimplex(pl, in, out, count, inStride, outStride);
-  }
-  constexpr size_t BLOCK = 128;
-  uint16_t a[BLOCK * MAX_CHANNELS], b[BLOCK * MAX_CHANNELS];
-  while (done < count) {
-    const size_t n = count - done < BLOCK ? count - done : BLOCK;
-    const uint16_t* src = in + done * inStride;
-    uint16_t* dst = out + done * outStride;
-    const uint16_t* gridIn = src;
-    size_t gridInStride = inStride;
-    if (inputStage) {
-      for (uint32_t ch = 0; ch < nIn_; ++ch) {
-        const uint16_t* s = src + ch;
-        uint16_t* d = a + ch;
-        const uint16_t* t = matrix ? nullptr : inTable[ch];
-        if (v4ToV2In && ch < 3) {
-          if (t)
-            for (size_t p = 0; p < n; ++p)
-              d[p * nIn_] = t[(uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16];
-          else
-            for (size_t p = 0; p < n; ++p)
-              d[p * nIn_] = uint16_t((uint32_t(s[p * inStride]) * 65281u + 32768u) >> 16);
-        } else if (t) {
-          for (size_t p = 0; p < n; ++p) d[p * nIn_] = t[s[p * inStride]];
-        } else {
-          for (size_t p = 0; p < n; ++p) d[p * nIn_] = s[p * inStride];
-        }
-      }
-      if (matrix) {
-        applyMatrixStep(a, n, nIn_);
-        for (uint32_t ch = 0; ch < nIn_; ++ch)
-          if (const uint16_t* t = inTable[ch])
-            for (size_t p = 0; p < n; ++p) a[p * nIn_ + ch] = t[a[p * nIn_ + ch]];
-      }
-      gridIn = a;
-      gridInStride = nIn_;
-    }
-    if (!outputStage) {
-      interpolateGrid(gridIn, dst, n, gridInStride, outStride);
-    } else {
-      interpolateGrid(gridIn, b, n, gridInStride, nOut_);
-      for (uint32_t ch = 0; ch < nOut_; ++ch) {
-        const uint16_t* s = b + ch;
-        uint16_t* d = dst + ch;
-        const uint16_t* t = outTable[ch];
-        if (v2ToV4Out && ch < 3) {
-          for (size_t p = 0; p < n; ++p) {
-            const uint32_t v = t ? t[s[p * nOut_]] : s[p * nOut_];
-            d[p * outStride] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
-          }
-        } else if (t) {
-          for (size_t p = 0; p < n; ++p) d[p * outStride] = t[s[p * nOut_]];
-        } else {
-          for (size_t p = 0; p < n; ++p) d[p * outStride] = s[p * nOut_];
-        }
-      }
-    }
-    done += n;
-  }
-  return 0;
+  return csICCmftFusedPath::convert(*this, in, out, count, inStride, outStride, v4ToV2In,
+                                    v2ToV4Out);
 }
 
 int csICCmftInterpolator::convertReference(uint16_t* in, uint16_t* out, size_t count,
                                            size_t inStride, size_t outStride) {
-  if (!readyToConvert()) return -1;
-  if (applyMatrix_) applyMatrixStep(in, count, inStride);
-  if (applyInputCurves_) inputCurves(in, in, count, inStride, inStride);
-  interpolateGridReference(in, out, count, inStride, outStride);
-  if (applyOutputCurves_) outputCurves(out, out, count, outStride, outStride);
-  return 0;
+  return csICCmftFusedPath::convertReference(*this, in, out, count, inStride, outStride);
 }
 
 int csICCmftInterpolator::convert(double* in, double* out, size_t count, size_t inStride,
@@ -663,62 +552,143 @@ void csICCmftInterpolator::interpolateGrid(const uint16_t* const* in, uint16_t* 
   }
 }
 
-void csICCmftInterpolator::interpolateGridReference(const uint16_t* in, uint16_t* out, size_t count,
-                                                    size_t inStride, size_t outStride) {
+// ------------------------------------------------- 16-bit grid kernels
+
+namespace {
+
+// Orders two (fraction, stride) pairs larger fraction first, without a
+// branch: random pixels make the order unpredictable. Equal fractions may end
+// up either way; the weight between them is 0, so the result is the same.
+inline void orderPair(uint32_t& fa, uint32_t& sa, uint32_t& fb, uint32_t& sb) {
+  const bool swap = fb > fa;
+  const uint32_t f0 = swap ? fb : fa, f1 = swap ? fa : fb;
+  const uint32_t s0 = swap ? sb : sa, s1 = swap ? sa : sb;
+  fa = f0, fb = f1, sa = s0, sb = s1;
+}
+
+}  // namespace
+
+template <class Cell>
+void csICCmftInterpolator::gridStep16(const uint16_t* in, uint16_t* out, size_t count,
+                                      size_t inStride, size_t outStride) {
   if (!valid_) return;
+  prepare16();
   inStride = orDefault(inStride, nIn_);
   outStride = orDefault(outStride, nOut_);
-  if (entryKind() == ENTRY_BYTE) {
-    // lut8: the double simplex per pixel, rounded half up.
-    double x[MAX_CHANNELS];
-    uint16_t r[MAX_CHANNELS];
-    for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
-      for (uint32_t d = 0; d < nIn_; ++d) x[d] = in[d];
-      gridPixelRounded(x, r, ENTRY_BYTE);
-      for (uint32_t o = 0; o < nOut_; ++o) out[o] = r[o];
-    }
-    return;
+  if ((nIn_ == 3 || nIn_ == 4) && (nOut_ == 3 || nOut_ == 4)) {
+    mftsimplex::Grid g;
+    simplexGrid(&g);
+    const size_t done = mftsimplex::gridSimplex(Cell::BYTE_ENTRIES, nIn_, nOut_, g, in, out, count,
+                                                inStride, outStride);
+    in += done * inStride;
+    out += done * outStride;
+    count -= done;
   }
-  // lut16: integer simplex on the host-order grid, 16.16 positions.
-  prepare16();
+  if (nIn_ == 3) {
+    if (nOut_ == 3) return kernel3<Cell, 3>(in, out, count, inStride, outStride);
+    if (nOut_ == 4) return kernel3<Cell, 4>(in, out, count, inStride, outStride);
+    return kernel3<Cell, 0>(in, out, count, inStride, outStride);
+  }
+  if (nIn_ == 4) {
+    if (nOut_ == 3) return kernel4<Cell, 3>(in, out, count, inStride, outStride);
+    if (nOut_ == 4) return kernel4<Cell, 4>(in, out, count, inStride, outStride);
+    return kernel4<Cell, 0>(in, out, count, inStride, outStride);
+  }
+  kernelN<Cell>(in, out, count, inStride, outStride);
+}
+
+// Tetrahedral: one of six tetrahedra, picked by ordering the three fractions.
+// NOUT 0 stands for any output count.
+template <class Cell, unsigned NOUT>
+void csICCmftInterpolator::kernel3(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                   size_t outStride) const {
+  const uint32_t n = NOUT ? NOUT : nOut_;
+  const uint8_t* grid = gridData_;
+  const uint32_t g0 = gm1_[0], g1 = gm1_[1], g2 = gm1_[2];
+  const uint32_t s0 = stride_[0], s1 = stride_[1], s2 = stride_[2];
+  for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+    uint32_t fa, fb, fc;
+    const uint8_t* c0 = grid + Cell::locate(in[0], g0, &fa) * s0 +
+                        Cell::locate(in[1], g1, &fb) * s1 + Cell::locate(in[2], g2, &fc) * s2;
+    uint32_t sa = s0, sb = s1, sc = s2;
+    orderPair(fa, sa, fb, sb);
+    orderPair(fb, sb, fc, sc);
+    orderPair(fa, sa, fb, sb);
+    const uint8_t* c1 = c0 + sa;
+    const uint8_t* c2 = c1 + sb;
+    const uint8_t* c3 = c2 + sc;
+    const uint32_t w0 = Cell::ONE - fa, w1 = fa - fb, w2 = fb - fc, w3 = fc;
+    for (uint32_t k = 0; k < n; ++k)
+      out[k] = Cell::round(Cell::load(c0, k) * w0 + Cell::load(c1, k) * w1 +
+                           Cell::load(c2, k) * w2 + Cell::load(c3, k) * w3);
+  }
+}
+
+// Four inputs: one of 24 simplices, by sorting the four fractions.
+template <class Cell, unsigned NOUT>
+void csICCmftInterpolator::kernel4(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                   size_t outStride) const {
+  const uint32_t n = NOUT ? NOUT : nOut_;
+  const uint8_t* grid = gridData_;
+  for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+    uint32_t f[4], s[4];
+    const uint8_t* c0 = grid;
+    for (unsigned d = 0; d < 4; ++d) {
+      c0 += Cell::locate(in[d], gm1_[d], &f[d]) * stride_[d];
+      s[d] = stride_[d];
+    }
+    // Sorting network for four.
+    orderPair(f[0], s[0], f[1], s[1]);
+    orderPair(f[2], s[2], f[3], s[3]);
+    orderPair(f[0], s[0], f[2], s[2]);
+    orderPair(f[1], s[1], f[3], s[3]);
+    orderPair(f[1], s[1], f[2], s[2]);
+    const uint8_t* c1 = c0 + s[0];
+    const uint8_t* c2 = c1 + s[1];
+    const uint8_t* c3 = c2 + s[2];
+    const uint8_t* c4 = c3 + s[3];
+    const uint32_t w0 = Cell::ONE - f[0], w1 = f[0] - f[1], w2 = f[1] - f[2], w3 = f[2] - f[3],
+                   w4 = f[3];
+    for (uint32_t k = 0; k < n; ++k)
+      out[k] =
+          Cell::round(Cell::load(c0, k) * w0 + Cell::load(c1, k) * w1 + Cell::load(c2, k) * w2 +
+                      Cell::load(c3, k) * w3 + Cell::load(c4, k) * w4);
+  }
+}
+
+// Any input count, one corner at a time; corners of zero weight are not read.
+template <class Cell>
+void csICCmftInterpolator::kernelN(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                   size_t outStride) const {
   for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
     uint32_t f[MAX_CHANNELS] = {0}, s[MAX_CHANNELS] = {0};
-    uint64_t offset = 0;
+    const uint8_t* c = gridData_;
     for (uint32_t d = 0; d < nIn_; ++d) {
-      const uint32_t gm1 = uint32_t(gridPoints_[d] - 1);
-      const uint32_t h = gm1 * in[d] + ((gm1 * in[d]) >> 16);
-      const uint32_t cell = h < (gm1 << 16) ? h >> 16 : gm1 - 1;
-      offset += uint64_t(cell) * stride_[d];
-      insertByFraction(f, s, d, h - cell * 65536u, stride_[d]);
+      uint32_t fd;
+      c += uint64_t(Cell::locate(in[d], gm1_[d], &fd)) * stride_[d];
+      insertByFraction(f, s, d, fd, stride_[d]);
     }
-    uint32_t w[MAX_CHANNELS + 1];
-    w[0] = 65536 - f[0];
-    for (uint32_t i = 0; i < nIn_; ++i) w[i + 1] = f[i] - (i + 1 < nIn_ ? f[i + 1] : 0);
-    auto entry = [](const uint8_t* c, uint32_t k) {
-      uint16_t v;
-      std::memcpy(&v, c + 2 * k, 2);
-      return uint32_t(v);
-    };
-    for (uint32_t k = 0; k < nOut_; ++k) {
-      const uint8_t* c = gridData_ + offset;
-      uint32_t acc;
-      if (nIn_ == 3 || nIn_ == 4) {
-        // Every corner summed, then rounded twice.
-        uint32_t sum = entry(c, k) * w[0];
-        for (uint32_t i = 0; i < nIn_; ++i) {
-          c += s[i];
-          sum += entry(c, k) * w[i + 1];
-        }
-        acc = (sum + 128) >> 8;
-      } else {
-        // Each corner rounded on its own; corners of weight 0 are not read.
-        acc = (entry(c, k) * w[0] + 128) >> 8;
-        for (uint32_t i = 0; i < nIn_; ++i) {
-          c += s[i];
-          if (w[i + 1] != 0) acc += (w[i + 1] * entry(c, k) + 128) >> 8;
-        }
-      }
-      out[k] = uint16_t((acc + 128) >> 8);
+    uint32_t acc[MAX_CHANNELS];
+    const uint32_t w0 = Cell::ONE - f[0];
+    for (uint32_t k = 0; k < nOut_; ++k) acc[k] = Cell::term(Cell::load(c, k), w0);
+    for (uint32_t i = 0; i < nIn_; ++i) {
+      c += s[i];
+      const uint32_t w = f[i] - (i + 1 < nIn_ ? f[i + 1] : 0);
+      if (w == 0) continue;
+      for (uint32_t k = 0; k < nOut_; ++k) acc[k] += Cell::term(Cell::load(c, k), w);
     }
+    for (uint32_t k = 0; k < nOut_; ++k) out[k] = Cell::roundTerms(acc[k]);
   }
+}
+
+template void csICCmftInterpolator::gridStep16<csICCmft1Interpolator::Cell>(const uint16_t*,
+                                                                            uint16_t*, size_t,
+                                                                            size_t, size_t);
+template void csICCmftInterpolator::gridStep16<csICCmft2Interpolator::Cell>(const uint16_t*,
+                                                                            uint16_t*, size_t,
+                                                                            size_t, size_t);
+
+void csICCmftInterpolator::interpolateGridReference(const uint16_t* in, uint16_t* out, size_t count,
+                                                    size_t inStride, size_t outStride) {
+  csICCmftFusedPath::gridReference(*this, in, out, count, inStride, outStride);
 }

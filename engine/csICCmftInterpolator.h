@@ -43,7 +43,8 @@ class csICCmftInterpolator {
 
   // An interpolator of the class that matches the tag's type ('mft1' or
   // 'mft2'), owned by the caller; null (logged) when the tag is null, not a
-  // lookup-table tag, refused by its parse, or memory runs out.
+  // lookup-table tag, refused by its parse, or memory runs out. The one place
+  // that maps a tag type to an interpolator class.
   static csICCmftInterpolator* create(csICCTag* tag);
 
   virtual ~csICCmftInterpolator();
@@ -67,10 +68,10 @@ class csICCmftInterpolator {
 
   // The 16-bit interleaved pipeline with the PCS re-encodings of the profile
   // converter folded in: when v4ToV2In is set, the first three input channels
-  // are first taken from full-range to legacy 16-bit Lab (v * 65281 + 32768)
-  // >> 16; when v2ToV4Out is set, the first three output channels end as
-  // 65535 above 65280, else (v * 65792 + 32768) >> 16. Same results as those
-  // conversions run as separate passes around convert().
+  // are first taken from full-range to legacy 16-bit Lab (lab16v4ToV2Value);
+  // when v2ToV4Out is set, the first three output channels end with
+  // lab16v2ToV4Value. Same results as those conversions run as separate
+  // passes around convert(). Computed by csICCmftFusedPath.
   int convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride,
                 bool v4ToV2In, bool v2ToV4Out);
 
@@ -78,7 +79,7 @@ class csICCmftInterpolator {
   // step as a separate pass over the whole buffer, the lut8 grid through the
   // double simplex per pixel, the lut16 grid by the plain N-dimensional
   // integer simplex. Slow; they exist so that the fast paths above can be
-  // checked against them value for value.
+  // checked against them value for value (csICCmftFusedPath).
   int convertReference(uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
                        size_t outStride = 0);
   void interpolateGridReference(const uint16_t* in, uint16_t* out, size_t count,
@@ -110,9 +111,10 @@ class csICCmftInterpolator {
   virtual void outputCurves(const uint16_t* const* in, uint16_t* const* out, size_t count);
   virtual void outputCurves(const double* const* in, double* const* out, size_t count);
 
-  // Grid step (simplex interpolation). The 16-bit interleaved form is the
-  // table type's own kernel (see the derived classes); the 16-bit planar form
-  // evaluates each pixel through the double step and rounds half up.
+  // Grid step (simplex interpolation). The 16-bit interleaved form runs the
+  // kernels of gridStep16 with the table type's cell arithmetic (see the
+  // derived classes); the 16-bit planar form evaluates each pixel through the
+  // double step and rounds half up.
   virtual void interpolateGrid(const uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
                                size_t outStride = 0) = 0;
   virtual void interpolateGrid(const double* in, double* out, size_t count, size_t inStride = 0,
@@ -140,6 +142,8 @@ class csICCmftInterpolator {
   unsigned numExpandedTables() const;
 
  protected:
+  friend class csICCmftFusedPath;
+
   explicit csICCmftInterpolator(csICCmftTag* tag);
 
   // How the grid and table entries are stored right now.
@@ -163,9 +167,18 @@ class csICCmftInterpolator {
     s[j] = sd;
   }
 
-  // The grid description the vector kernels take (grid points - 1 per
-  // dimension in gm1).
-  void simplexGrid(const uint32_t* gm1, mftsimplex::Grid* g) const;
+  // The 16-bit interleaved grid step for a table whose cells Cell locates,
+  // loads and rounds (csICCmft1Interpolator::Cell, csICCmft2Interpolator::Cell):
+  // 3 or 4 inputs and 3 or 4 outputs go eight pixels at a time through the
+  // vector kernels of csICCmftSimplex where the CPU has them (same integer
+  // arithmetic), then the scalar kernels take the rest: unrolled ones for 3
+  // and 4 inputs, a general one for any other count.
+  template <class Cell>
+  void gridStep16(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                  size_t outStride);
+
+  // The grid description the vector kernels take.
+  void simplexGrid(mftsimplex::Grid* g) const;
 
   // Common part of setup: the tag must be valid and of the expected type.
   int setupFrom(icSig expectedType);
@@ -204,6 +217,7 @@ class csICCmftInterpolator {
   uint8_t* outputTable_[MAX_CHANNELS];
   uint8_t* gridData_;
   uint32_t stride_[MAX_CHANNELS];
+  uint32_t gm1_[MAX_CHANNELS];  // grid points - 1 per dimension
   bool valid_;
 
   // The matrix e00..e22, raw s15Fixed16 and decoded.
@@ -220,6 +234,16 @@ class csICCmftInterpolator {
   bool expandFailed_;
 
  private:
+  template <class Cell, unsigned NOUT>
+  void kernel3(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+               size_t outStride) const;
+  template <class Cell, unsigned NOUT>
+  void kernel4(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+               size_t outStride) const;
+  template <class Cell>
+  void kernelN(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+               size_t outStride) const;
+
   csICCmftInterpolator(const csICCmftInterpolator&) = delete;
   csICCmftInterpolator& operator=(const csICCmftInterpolator&) = delete;
 };

@@ -1,7 +1,7 @@
 #include "csICCmftSimplex.h"
 
-// The arithmetic per lane is the scalar kernels' (see csICCmft1Interpolator.cpp
-// and csICCmft2Interpolator.h), in 32-bit lanes:
+// The arithmetic per lane is the scalar kernels' (see the cells of
+// csICCmft1Interpolator and csICCmft2Interpolator), in 32-bit lanes:
 // - lut16: h = (g-1) v + (((g-1) v) >> 16), cell = min(h >> 16, g-2),
 //   f = h - (cell << 16); weights over 65536; out = (((sum C w + 128) >> 8) + 128) >> 8.
 // - lut8: t = (g-1) v, cell = min(t / 65535, g-2), r = t - 65535 cell; weights
@@ -17,6 +17,9 @@
 #include <immintrin.h>
 
 #include <cstring>
+
+#include "csICCPCS.h"
+#include "csICCmftFusedPath.h"
 
 #define MFT_AVX2 __attribute__((target("avx2")))
 
@@ -195,7 +198,8 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
     // eight pixels at a time; the table lookups stay scalar (they beat
     // vector gathers here).
     if (NIN == 3 && is == 3) {
-      const __m256i v4 = _mm256_set1_epi32(65281), half = _mm256_set1_epi32(32768);
+      const __m256i v4 = _mm256_set1_epi32(int(LAB16_V4_TO_V2));
+      const __m256i half = _mm256_set1_epi32(int(LAB16_HALF));
       for (size_t g8 = 0; g8 < n; g8 += 8) {
         __m256i ch[3];
         split3(src + g8 * 3, ch);
@@ -206,24 +210,11 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
         }
       }
       for (unsigned d = 0; d < 3; ++d)
-        if (const uint16_t* t = pl.in[d])
-          for (size_t p = 0; p < n; ++p) x[d][p] = t[x[d][p]];
-    } else
-      for (unsigned d = 0; d < NIN; ++d) {
-        const uint16_t* t = pl.in[d];
-        if (pl.v4ToV2In && d < 3) {
-          if (t)
-            for (size_t p = 0; p < n; ++p)
-              x[d][p] = t[(uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16];
-          else
-            for (size_t p = 0; p < n; ++p)
-              x[d][p] = (uint32_t(src[p * is + d]) * 65281u + 32768u) >> 16;
-        } else if (t) {
-          for (size_t p = 0; p < n; ++p) x[d][p] = t[src[p * is + d]];
-        } else {
-          for (size_t p = 0; p < n; ++p) x[d][p] = src[p * is + d];
-        }
-      }
+        if (pl.in[d]) csICCmftFusedPath::inputChannel(x[d], 1, x[d], 1, n, pl.in[d], false);
+    } else {
+      for (unsigned d = 0; d < NIN; ++d)
+        csICCmftFusedPath::inputChannel(src + d, is, x[d], 1, n, pl.in[d], pl.v4ToV2In && d < 3);
+    }
     for (size_t g8 = 0; g8 < n; g8 += 8) {
       __m256i xv[NIN], q[NOUT];
       for (unsigned d = 0; d < NIN; ++d)
@@ -244,20 +235,15 @@ MFT_AVX2 size_t pipeline(const Pipeline& pl, const uint16_t* in, uint16_t* out, 
         const uint64_t w = v0 | v1 << 16 | v2 << 32 | v3 << 48;
         std::memcpy(dst + p * 4, &w, 8);
       }
-    } else
+    } else {
       for (unsigned k = 0; k < NOUT; ++k) {
-        const uint16_t* t = pl.out[k];
-        if (pl.v2ToV4Out && k < 3) {
-          for (size_t p = 0; p < n; ++p) {
-            const uint32_t v = t ? t[result(k, p)] : result(k, p);
-            dst[p * os + k] = v > 65280 ? uint16_t(65535) : uint16_t((v * 65792u + 32768u) >> 16);
-          }
-        } else if (t) {
-          for (size_t p = 0; p < n; ++p) dst[p * os + k] = t[result(k, p)];
-        } else {
-          for (size_t p = 0; p < n; ++p) dst[p * os + k] = uint16_t(result(k, p));
-        }
+        const bool recode = pl.v2ToV4Out && k < 3;
+        if constexpr (LUT8)
+          csICCmftFusedPath::outputChannel(r[k], 1, dst + k, os, n, pl.out[k], recode);
+        else
+          csICCmftFusedPath::outputChannel(rp + k, 4, dst + k, os, n, pl.out[k], recode);
       }
+    }
     done += n;
   }
   return total;
@@ -287,30 +273,20 @@ size_t run(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count, 
   return 0;
 }
 
-// The grid step alone: the pipeline with identity curves and no re-encoding.
-size_t gridOnly(bool lut8, unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in,
-                uint16_t* out, size_t count, size_t is, size_t os) {
-  Pipeline pl{g,
-              lut8,
-              nIn,
-              nOut,
-              {nullptr, nullptr, nullptr, nullptr},
-              {nullptr, nullptr, nullptr, nullptr},
-              false,
-              false};
-  return lut8 ? run<true>(pl, in, out, count, is, os) : run<false>(pl, in, out, count, is, os);
-}
-
 }  // namespace
 
-size_t lut16Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
-                    size_t count, size_t inStride, size_t outStride) {
-  return gridOnly(false, nIn, nOut, g, in, out, count, inStride, outStride);
-}
-
-size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
-                   size_t count, size_t inStride, size_t outStride) {
-  return gridOnly(true, nIn, nOut, g, in, out, count, inStride, outStride);
+// The grid step alone: the pipeline with identity curves and no re-encoding.
+size_t gridSimplex(bool lut8, unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in,
+                   uint16_t* out, size_t count, size_t inStride, size_t outStride) {
+  const Pipeline pl{g,
+                    lut8,
+                    nIn,
+                    nOut,
+                    {nullptr, nullptr, nullptr, nullptr},
+                    {nullptr, nullptr, nullptr, nullptr},
+                    false,
+                    false};
+  return pipelineSimplex(pl, in, out, count, inStride, outStride);
 }
 
 size_t pipelineSimplex(const Pipeline& pl, const uint16_t* in, uint16_t* out, size_t count,
@@ -324,12 +300,8 @@ size_t pipelineSimplex(const Pipeline& pl, const uint16_t* in, uint16_t* out, si
 #else
 
 namespace mftsimplex {
-size_t lut16Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t,
-                    size_t) {
-  return 0;
-}
-size_t lut8Simplex(unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t, size_t,
-                   size_t) {
+size_t gridSimplex(bool, unsigned, unsigned, const Grid&, const uint16_t*, uint16_t*, size_t,
+                   size_t, size_t) {
   return 0;
 }
 size_t pipelineSimplex(const Pipeline&, const uint16_t*, uint16_t*, size_t, size_t, size_t) {

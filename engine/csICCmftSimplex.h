@@ -4,7 +4,8 @@
 // Vector forms of the 16-bit simplex grid kernels for 3 and 4 inputs and 3 or
 // 4 outputs, eight pixels at a time with AVX2 (chosen at run time; nothing
 // runs on a CPU without it). They compute exactly what the scalar kernels of
-// csICCmft1Interpolator (lut8) and csICCmft2Interpolator (lut16) compute.
+// csICCmftInterpolator compute with the cells of csICCmft1Interpolator (lut8)
+// and csICCmft2Interpolator (lut16).
 //
 // Reads: each corner is fetched as 32-bit words at its first entry (and, for
 // lut16, at its third), so up to 3 bytes past the last grid point are read.
@@ -29,17 +30,15 @@ struct Grid {
 // Pixels done: count rounded down to a multiple of 8, or 0 when the CPU, the
 // shape or the grid size rules the vector kernel out. The caller finishes the
 // remaining pixels (in + done * inStride, out + done * outStride).
-size_t lut16Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
-                    size_t count, size_t inStride, size_t outStride);
-size_t lut8Simplex(unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in, uint16_t* out,
-                   size_t count, size_t inStride, size_t outStride);
+// lut8 selects byte entries (lut8 tables), otherwise host-order uint16 ones.
+size_t gridSimplex(bool lut8, unsigned nIn, unsigned nOut, const Grid& g, const uint16_t* in,
+                   uint16_t* out, size_t count, size_t inStride, size_t outStride);
 
 // The whole 16-bit pipeline without a matrix, for the same shapes: input
-// re-encoding (first three channels, full-range to legacy Lab,
-// (v * 65281 + 32768) >> 16), input curves, grid, output curves, output
-// re-encoding (legacy to full-range Lab: 65535 above 65280, else
-// (v * 65792 + 32768) >> 16). Curves are the channels' 65536-entry expanded
-// tables; null stands for an identity curve.
+// re-encoding (first three channels, full-range to legacy Lab), input curves,
+// grid, output curves, output re-encoding (legacy to full-range Lab), the
+// re-encodings those of csICCPCS.h. Curves are the channels' 65536-entry
+// expanded tables; null stands for an identity curve.
 struct Pipeline {
   Grid grid;
   bool lut8;

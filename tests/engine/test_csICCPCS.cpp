@@ -252,7 +252,7 @@ TEST(PCS, ScaleXYZ16Saturates) {
   uint16_t out[6];
   scaleXYZ16(in, out, 2, 0, 0, 0x8000, 0x8000, 0x8000);
   EXPECT_EQ(out[0], 500);
-  EXPECT_EQ(out[1], 65535);  // at the limit of a factor <= 1.0
+  EXPECT_EQ(out[1], 32768);  // a factor <= 1.0 scales 65535 like any other value
   EXPECT_EQ(out[2], 20000);
   EXPECT_EQ(out[3], 0);
   EXPECT_EQ(out[4], 1);  // (32768 + 32768) >> 16
@@ -278,6 +278,33 @@ TEST(PCS, ScaleXYZ16Saturates) {
   EXPECT_EQ(big[0], 65535);
   EXPECT_EQ(big[1], 65535);
   EXPECT_EQ(big[2], 65535);
+}
+
+// Every value scales alike, 65535 included, so a saturated component is
+// scaled with its neighbours and the pixel keeps its proportions; only a
+// product beyond 65535 saturates.
+TEST(PCS, ScaleXYZ16ScalesEveryValue) {
+  struct Case {
+    const char* name;
+    uint16_t in[3];
+    uint32_t k[3];
+    uint16_t expect[3];
+  } cases[] = {
+      {"halved with its neighbour; 1.0 keeps 65535",
+       {65535, 65534, 65535},
+       {0x8000, 0x8000, 65536},
+       {32768, 32767, 65535}},
+      {"just below 1.0, the smallest and 0", {65535, 65535, 65535}, {0xFFFF, 1, 0}, {65534, 1, 0}},
+      {"2.0 saturates only beyond 65535",
+       {32767, 32768, 32767},
+       {0x20000, 0x20000, 0x20000},
+       {65534, 65535, 65534}},
+  };
+  for (const Case& c : cases) {
+    uint16_t px[3] = {c.in[0], c.in[1], c.in[2]};
+    scaleXYZ16(px, px, 1, 0, 0, c.k[0], c.k[1], c.k[2]);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(px[ch], c.expect[ch]) << c.name << ", channel " << ch;
+  }
 }
 
 TEST(PCS, ScaleXYZDouble) {

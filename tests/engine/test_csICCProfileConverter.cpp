@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
 #include "csICCLog.h"
+#include "csICCPCS.h"
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
 #include "csICCmftTag.h"
@@ -108,6 +110,49 @@ TEST_F(Converter, LegacyLabIsReencodedAroundLut16OnlyForPcsSides) {
     EXPECT_LE(ink[0], c.b2aOutMax);
   }
   (void)LEGACY_WHITE;
+}
+
+// Legacy Lab is re-encoded around lut16 tables on the PCS side for every
+// device class that has one, and on the device side for abstract Lab
+// profiles; a class not in that list (a device link) gets none. The table
+// passes its first input to every output, and the value 32896 (below the
+// legacy white) shows each re-encoding as a shift of about 128.
+TEST_F(Converter, Lut16LabReencodingForEveryClassBothWays) {
+  struct Case {
+    const char* cls;
+    bool pcsSide;     // A2B output and B2A input
+    bool deviceSide;  // A2B input and B2A output (abstract Lab profiles)
+  } cases[] = {
+      {"abst", true, true},  {"scnr", true, false}, {"mntr", true, false},
+      {"prtr", true, false}, {"spac", true, false}, {"link", false, false},
+  };
+  auto firstInput = [](const std::vector<double>& x, unsigned) { return x[0]; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    const bool lab = c.deviceSide;
+    const unsigned n = lab ? 3 : 4;
+    Loaded p(makeProfile({{"A2B0", lutBlock(true, n, 3, 2, firstInput)},
+                          {"B2A0", lutBlock(true, 3, n, 2, firstInput)}},
+                         c.cls, lab ? "Lab " : "CMYK"));
+    for (int dir : {0, 1}) {
+      SCOPED_TRACE(dir == 0 ? "A2B" : "B2A");
+      csICCProfileConverter conv(p.get(), dir, 0, 0);
+      ASSERT_EQ(conv.prepare(), 0) << logAsText();
+      const bool in = dir == 0 ? c.deviceSide : c.pcsSide;
+      const bool out = dir == 0 ? c.pcsSide : c.deviceSide;
+      EXPECT_EQ(conv.lab16In(), in);
+      EXPECT_EQ(conv.lab16Out(), out);
+      const uint16_t v = 32896;
+      const uint16_t seen = in ? lab16v4ToV2Value(v) : v;  // what the table sees
+      const uint16_t expect = out ? lab16v2ToV4Value(seen) : seen;
+      uint16_t px[4] = {v, 32896, 32896, 0}, res[4] = {};
+      conv.convert(px, res, 1, 0, 0);
+      EXPECT_NEAR(res[0], expect, 2) << "16-bit";
+      double dpx[4] = {v, 32896, 32896, 0}, dres[4] = {};
+      conv.convert(dpx, dres, 1, 0, 0);
+      EXPECT_NEAR(dres[0], expect, 2) << "double";
+    }
+  }
 }
 
 TEST_F(Converter, WhiteModes) {
@@ -220,6 +265,45 @@ TEST_F(Converter, GamutDirectionUsesTheGamtTable) {
   EXPECT_LT(flag[0], flag[1]);
 }
 
+// The gamut direction takes its input through the absolute white scaling as
+// B2A does: with a media white far from D50 (in chromaticity, so that mode 2
+// moves a* as well), the absolute gamut flags differ from the relative ones
+// and equal what B2A gives through the same table, which answers a*.
+TEST_F(Converter, GamutDirectionHonoursTheAbsoluteWhiteModes) {
+  auto aStar = [](const std::vector<double>& x, unsigned) { return x[1]; };
+  Loaded p(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)},
+                        {"B2A0", lutBlock(true, 3, 4, 2, aStar)},
+                        {"gamt", lutBlock(true, 3, 1, 2, aStar)},
+                        {"wtpt", xyzBlock(0.60, 0.55, 0.30)}}));
+  const uint16_t lab[] = {10000, 32896, 32896, 30000, 20000, 45000, 50000, 40000, 30000};
+  const unsigned count = 3;
+  for (int wmode : {0, 1, 2}) {
+    SCOPED_TRACE(wmode);
+    csICCProfileConverter gamut(p.get(), 2, 1, wmode), b2a(p.get(), 1, 1, wmode);
+    ASSERT_EQ(gamut.prepare(), 0) << logAsText();
+    ASSERT_EQ(b2a.prepare(), 0) << logAsText();
+    uint16_t in1[9], in2[9], flag[count], ink[4 * count];
+    std::memcpy(in1, lab, sizeof lab);
+    std::memcpy(in2, lab, sizeof lab);
+    gamut.convert(in1, flag, count, 0, 0);
+    b2a.convert(in2, ink, count, 0, 0);
+    double din1[9], din2[9], dflag[count], dink[4 * count];
+    for (int i = 0; i < 9; ++i) din1[i] = din2[i] = lab[i];
+    gamut.convert(din1, dflag, count, 0, 0);
+    b2a.convert(din2, dink, count, 0, 0);
+    for (unsigned px = 0; px < count; ++px) {
+      EXPECT_EQ(flag[px], ink[4 * px]) << px;
+      EXPECT_DOUBLE_EQ(dflag[px], dink[4 * px]) << px;
+      // The relative flag is the table's answer for the input a* itself.
+      const double relative = lab16v4ToV2Value(double(lab[3 * px + 1]));
+      if (wmode == 0)
+        EXPECT_NEAR(dflag[px], relative, 2) << px;
+      else
+        EXPECT_GT(std::abs(dflag[px] - relative), 500) << px;
+    }
+  }
+}
+
 TEST_F(Converter, PlanarFormsAreRefused) {
   Loaded p(makeProfile({{"A2B0", constA2B(true, 0.5, 0.5, 0.5)}}));
   csICCProfileConverter conv(p.get(), 0, 0, 0);
@@ -231,7 +315,8 @@ TEST_F(Converter, PlanarFormsAreRefused) {
 }
 
 // RGB display profile with an XYZ PCS and no tables: colorant matrix and tone curves.
-Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false) {
+Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false,
+                    const Bytes& wtpt = xyzBlock(0.9642, 1.0, 0.8249)) {
   Bytes para(32, 0);
   putText(para, 0, "para");
   return makeProfile(
@@ -241,7 +326,7 @@ Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false) {
        {"rTRC", paraRed ? para : curvBlock(gx)},
        {"gTRC", curvBlock(gx)},
        {"bTRC", curvBlock(gx)},
-       {"wtpt", xyzBlock(0.9642, 1.0, 0.8249)}},
+       {"wtpt", wtpt}},
       "mntr", "RGB ", "XYZ ");
 }
 
@@ -282,6 +367,74 @@ TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
   EXPECT_NE(noCurv.prepare(), 0);
   EXPECT_TRUE(
       hasLog(LOG_ERROR, "missing tags", "not all three of the rTRC, gTRC, bTRC tags are present"));
+}
+
+// White mode 2 takes the media white's chromaticity and leaves luminance
+// alone: X by (Xw / Yw) / 0.96422, Y by 1, Z by (Zw / Yw) / 0.82521. So Y
+// (and L*) is the relative mode's, on an XYZ and on a Lab PCS, both ways.
+TEST_F(Converter, WhiteModeY100ScalesChromaticityOnly) {
+  const double xw = 0.80, yw = 0.85, zw = 0.55;  // far from D50, and not Y = 1
+  Loaded matrix(matrixProfile(2.2, false, false, xyzBlock(xw, yw, zw)));
+  Loaded lut(makeProfile({{"A2B0", constA2B(true, 0.6, 0.55, 0.45)},
+                          {"B2A0", lToInk(true)},
+                          {"wtpt", xyzBlock(xw, yw, zw)}}));
+  for (Loaded* p : {&matrix, &lut}) {
+    const bool lab = p == &lut;
+    SCOPED_TRACE(lab ? "lut16, Lab PCS" : "matrix/TRC, XYZ PCS");
+    csICCProfileConverter rel(p->get(), 0, 1, 0), y100(p->get(), 0, 1, 2);
+    csICCProfileConverter relBack(p->get(), 1, 1, 0), y100Back(p->get(), 1, 1, 2);
+    for (csICCProfileConverter* c : {&rel, &y100, &relBack, &y100Back})
+      ASSERT_EQ(c->prepare(), 0) << logAsText();
+    double wx, wy, wz;
+    y100.whitePoint(&wx, &wy, &wz);
+    const double fx = wx / wy / 0.96422, fz = wz / wy / 0.82521;
+    ASSERT_NEAR(fx, xw / yw / 0.96422, 1e-4);
+
+    // What the relative PCS becomes with X and Z scaled (double arithmetic).
+    auto scaled = [&](const double* pcs, double* expect) {
+      double xyz[3];
+      if (lab)
+        lab16v4ToXYZ16(pcs, xyz, 1);
+      else
+        std::memcpy(xyz, pcs, sizeof xyz);
+      xyz[0] *= fx;
+      xyz[2] *= fz;
+      if (lab)
+        xyz16ToLab16v4(xyz, expect, 1);
+      else
+        std::memcpy(expect, xyz, sizeof xyz);
+    };
+
+    // 16-bit: a mid grey (16384 in every device channel).
+    uint16_t g0[4] = {16384, 16384, 16384, 16384}, g2[4], o0[3], o2[3];
+    std::memcpy(g2, g0, sizeof g0);
+    rel.convert(g0, o0, 1, 0, 0);
+    y100.convert(g2, o2, 1, 0, 0);
+    const double o0d[3] = {double(o0[0]), double(o0[1]), double(o0[2])};
+    double e[3];
+    scaled(o0d, e);
+    if (lab)
+      EXPECT_NEAR(o2[0], o0[0], 2) << "L*";  // the fast Lab <-> XYZ round trip
+    else
+      EXPECT_EQ(o2[1], o0[1]) << "Y";
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(o2[c], e[c], lab ? 2 : 1) << c;
+
+    // Double: the same without quantisation.
+    double d0[4] = {16384, 16384, 16384, 16384}, d2[4], r0[3], r2[3];
+    std::memcpy(d2, d0, sizeof d0);
+    rel.convert(d0, r0, 1, 0, 0);
+    y100.convert(d2, r2, 1, 0, 0);
+    scaled(r0, e);
+    EXPECT_DOUBLE_EQ(r2[lab ? 0 : 1], r0[lab ? 0 : 1]);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(r2[c], e[c], 1e-6) << c;
+
+    // PCS to device undoes it: the absolute PCS of mode 2 gives the device
+    // values the relative PCS gives in mode 0.
+    uint16_t back0[4], back2[4];
+    relBack.convert(o0, back0, 1, 0, 0);
+    y100Back.convert(o2, back2, 1, 0, 0);
+    for (int c = 0; c < relBack.numOutputChannels(); ++c) EXPECT_NEAR(back2[c], back0[c], 4) << c;
+  }
 }
 
 TEST_F(Converter, StridesSkipPaddingChannels) {
