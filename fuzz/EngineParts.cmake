@@ -21,7 +21,7 @@ if(EXISTS ${_engine}/csICCProfileConverter.h)
   list(APPEND GAMUTRY_ENGINE_PARTS EXERCISE_HAS_CONVERTER)
 endif()
 unset(_engine)
-# The headless computations of the analysis tabs (views/analysis, no Qt).
+# The headless computations of the analysis tabs (analysis/, no Qt).
 if(TARGET analysis)
   list(APPEND GAMUTRY_ENGINE_PARTS EXERCISE_HAS_ANALYSIS)
 endif()
