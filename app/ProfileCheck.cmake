@@ -9,5 +9,5 @@ if(Qt6Core_FOUND AND NOT TARGET profilecheck)
     ${CMAKE_CURRENT_LIST_DIR}/taghelper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/taghelper.h)
   target_include_directories(profilecheck PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(profilecheck PUBLIC Qt6::Core engine)
+  target_link_libraries(profilecheck PUBLIC Qt6::Core analysis engine)
 endif()

@@ -13,8 +13,8 @@
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
-#include "IntentSetup.h"
 #include "ProfileBytes.h"
+#include "ProfileSession.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
 #include "csICCmftInterpolator.h"
@@ -79,9 +79,9 @@ TEST(GeneratedProfiles, ToneValueIncreaseIsTheDotGainTimesTheFactor) {
     ASSERT_EQ(tvi.prepare(), 0);
     const double one[4] = {1, 1, 1, 1}, window[4] = {1.1, 1.0, 1.0, 1.0}, two[4] = {2, 2, 2, 2};
     ToneValueAnalysis a1, aw, a2;
-    ASSERT_TRUE(computeToneValueIncrease(&tvi, c.space, c.n, one, &a1));
-    ASSERT_TRUE(computeToneValueIncrease(&tvi, c.space, c.n, window, &aw));
-    ASSERT_TRUE(computeToneValueIncrease(&tvi, c.space, c.n, two, &a2));
+    ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(c.space, c.n), one, &a1));
+    ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(c.space, c.n), window, &aw));
+    ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(c.space, c.n), two, &a2));
     for (int k = 0; k < c.n; ++k) {
       SCOPED_TRACE(k);
       EXPECT_NEAR(a1.at(k, 50), c.gain[k], TVI50_TOLERANCE);
@@ -124,7 +124,7 @@ TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
   for (int intent = 0; intent < 3; ++intent) {
     SCOPED_TRACE(intent);
     csICCProfileConverter gray(profile.get(), 1, intent, 0);
-    ASSERT_EQ(prepareForIntent(&gray, intent), 0);
+    ASSERT_EQ(ProfileSession::prepareForIndex(&gray, intent), 0);
     ASSERT_TRUE(gray.table());
     InkLimits ink;
     ASSERT_EQ(computeInkLimits(gray.table(), &ink), 0);
@@ -136,7 +136,7 @@ TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
     EXPECT_NEAR(ink.blackMax, black, 0.01);
 
     GraySeparation gs;
-    ASSERT_TRUE(computeGraySeparation(&gray, makeSig("CMYK"), 4, &gs));
+    ASSERT_TRUE(computeGraySeparation(&gray, deviceOf(makeSig("CMYK"), 4), &gs));
     ASSERT_TRUE(gs.hasKStart);
     // A later black start begins black further down the ramp.
     EXPECT_LT(gs.kStartL, previousL);
@@ -201,11 +201,11 @@ TEST(GeneratedProfiles, SamplePressProfile) {
   ASSERT_EQ(tvi.prepare(), 0);
   const double one[4] = {1, 1, 1, 1}, gain[4] = {14, 13, 12, 17};
   ToneValueAnalysis t;
-  ASSERT_TRUE(computeToneValueIncrease(&tvi, makeSig("CMYK"), 4, one, &t));
+  ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(makeSig("CMYK"), 4), one, &t));
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(t.at(k, 50), gain[k], TVI50_TOLERANCE) << k;
   for (int intent = 0; intent < 3; ++intent) {
     csICCProfileConverter gray(profile.get(), 1, intent, 0);
-    ASSERT_EQ(prepareForIntent(&gray, intent), 0);
+    ASSERT_EQ(ProfileSession::prepareForIndex(&gray, intent), 0);
     InkLimits ink;
     ASSERT_EQ(computeInkLimits(gray.table(), &ink), 0);
     EXPECT_NEAR(ink.totalInk, 300.0, INK_TOLERANCE) << intent;

@@ -115,17 +115,23 @@ TEST(InkLimits, EvaluatedLut16TableGivesTheSameAnswer) {
   EXPECT_EQ(before.totalInk, after.totalInk);
   EXPECT_EQ(before.blackMax, after.blackMax);
 
-  // Through a converter's interpolator of the same tag, and past one built on
-  // another tag (ignored): the same figures.
+  // Through an interpolator of the tag (as a converter hands out its own):
+  // the same figures. An interpolator brings its own table, so one of
+  // another tag gives that table's figures, never a mix of the two.
   std::unique_ptr<csICCmftInterpolator> same(csICCmftInterpolator::create(tag.get()));
   auto other = tagOf(printB2A(model(0.6, 0.5)));
   std::unique_ptr<csICCmftInterpolator> foreign(csICCmftInterpolator::create(other.get()));
-  InkLimits viaSame, viaForeign;
-  ASSERT_EQ(computeInkLimits(tag.get(), &viaSame, same.get()), 0);
-  ASSERT_EQ(computeInkLimits(tag.get(), &viaForeign, foreign.get()), 0);
+  InkLimits viaSame, viaForeign, otherTable;
+  ASSERT_EQ(computeInkLimits(same.get(), &viaSame), 0);
+  ASSERT_EQ(computeInkLimits(foreign.get(), &viaForeign), 0);
+  ASSERT_EQ(computeInkLimits(other.get(), &otherTable), 0);
   EXPECT_EQ(viaSame.totalInk, before.totalInk);
-  EXPECT_EQ(viaForeign.totalInk, before.totalInk);
-  EXPECT_EQ(viaForeign.blackMax, before.blackMax);
+  EXPECT_EQ(viaSame.blackMax, before.blackMax);
+  EXPECT_EQ(viaForeign.totalInk, otherTable.totalInk);
+  EXPECT_EQ(viaForeign.blackMax, otherTable.blackMax);
+  EXPECT_NE(viaForeign.totalInk, before.totalInk);
+  EXPECT_EQ(computeInkLimits(static_cast<csICCmftInterpolator*>(nullptr), &viaSame), -1);
+  EXPECT_EQ(computeInkLimits(same.get(), nullptr), -1);
 }
 
 }  // namespace

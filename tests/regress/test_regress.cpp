@@ -116,7 +116,7 @@ void checkProfile(const Bytes& bytes, const Expectation& expect) {
   if (result == 0) exercise::exerciseProfile(fromMemory);
 #ifdef EXERCISE_HAS_ANALYSIS
   // What the window computes for a profile it accepts.
-  if (result == 0 && exercise::acceptedByWindow(fromMemory)) exercise::exerciseAnalyses(fromMemory);
+  exercise::analyseProfileBytes(bytes.empty() ? &empty : bytes.data(), bytes.size());
 #endif
   clearLog();
 
