@@ -39,26 +39,13 @@ constexpr double INK_TOLERANCE = 0.5;
 constexpr double GRAY_COMPONENT_TOLERANCE = 5.0;
 
 std::unique_ptr<csICCProfile> generate(const std::string& name, const std::string& args) {
-#ifdef MKPROFILE_EXE
   const std::string path = std::string(GAMUTRY_TEST_DATA_DIR) + "/analysis-" + name + ".icc";
   const std::string cmd = std::string(MKPROFILE_EXE) + " -o " + path + " " + args;
   if (std::system(cmd.c_str()) != 0) return nullptr;
   return load(testsupport::readFile(path));
-#else
-  (void)name;
-  (void)args;
-  return nullptr;
-#endif
 }
 
-#ifdef MKPROFILE_EXE
-#define REQUIRE_GENERATOR()
-#else
-#define REQUIRE_GENERATOR() GTEST_SKIP() << "gamutry-mkprofile is not built"
-#endif
-
 TEST(GeneratedProfiles, ToneValueIncreaseIsTheDotGainTimesTheFactor) {
-  REQUIRE_GENERATOR();
   struct Case {
     const char* name;
     std::string args;
@@ -115,7 +102,6 @@ void bruteForceInk(csICCmftTag* tag, double* total, double* black) {
 }
 
 TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
-  REQUIRE_GENERATOR();
   const double limits[3] = {320, 280, 240};
   const double starts[3] = {20, 40, 60};
   auto profile = generate("ink", "--space cmyk --ink-limit 320,280,240 --black-start 20,40,60");
@@ -158,7 +144,6 @@ TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
 }
 
 TEST(GeneratedProfiles, SliceLinesInsideStayOutsideArePulledIn) {
-  REQUIRE_GENERATOR();
   auto profile = generate("slice", "--space cmyk");
   ASSERT_TRUE(profile);
   // Relative colorimetric both ways: colours the press prints come back.
@@ -192,9 +177,6 @@ TEST(GeneratedProfiles, SliceLinesInsideStayOutsideArePulledIn) {
 // The build's sample press profile: 300 % in every intent, dot gain
 // 14, 13, 12, 17 %.
 TEST(GeneratedProfiles, SamplePressProfile) {
-#ifndef GAMUTRY_SAMPLES_DIR
-  GTEST_SKIP() << "the sample profiles are not built";
-#else
   auto profile = load(testsupport::readFile(std::string(GAMUTRY_SAMPLES_DIR) + "/press-cmyk.icc"));
   ASSERT_TRUE(profile);
   csICCProfileConverter tvi(profile.get(), 0, 1, 0);
@@ -211,7 +193,6 @@ TEST(GeneratedProfiles, SamplePressProfile) {
     EXPECT_NEAR(ink.totalInk, 300.0, INK_TOLERANCE) << intent;
     EXPECT_LE(ink.totalInk, 300.01) << intent;
   }
-#endif
 }
 
 }  // namespace

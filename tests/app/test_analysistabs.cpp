@@ -184,8 +184,7 @@ void AnalysisTabsTest::slotsWithoutProfileChangeNothing() {
 // Print model: dot gain 20, 15, 12, 18 % at 50 %.
 void AnalysisTabsTest::toneValueChart() {
   ProfileInfoForm w;
-  if (!loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
   auto* d = child<Diagram>(&w, "diagramTVI");
   QCOMPARE(d->numLists(), 4u);
   const QColor colors[4] = {QColor(0, 255, 255), QColor(255, 0, 255), QColor(255, 255, 0),
@@ -222,8 +221,7 @@ void AnalysisTabsTest::toneValueChart() {
 void AnalysisTabsTest::grayTextsAndChart() {
   ProfileInfoForm w;
   w.show();
-  if (!loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
   // 3 x 80 % + 60 % black; black starts at grid node 10 (L* 62.7).
   QCOMPARE(child<QLabel>(&w, "textLabelTAC")->text(), QStringLiteral("300.0% "));
   QCOMPARE(child<QLabel>(&w, "textLabelKMax")->text(), QStringLiteral("60.0% "));
@@ -253,8 +251,7 @@ void AnalysisTabsTest::grayTextsAndChart() {
 void AnalysisTabsTest::graySeparationOfAnRgbProfile() {
   ProfileInfoForm w;
   w.show();
-  if (!loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)));
   auto* d = child<Diagram>(&w, "diagramGray");
   QCOMPARE(listColor(d, 0), QColor(255, 0, 0));
   QCOMPARE(listColor(d, 3), QColor(96, 96, 96));
@@ -271,8 +268,7 @@ void AnalysisTabsTest::graySeparationOfAnRgbProfile() {
 
 void AnalysisTabsTest::mappingChart() {
   ProfileInfoForm w;
-  if (!loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)));
   auto* hue = child<SpinLineEdit>(&w, "lineEditMapHue");
   auto* d = child<DiagramLAB>(&w, "diagramMap");
   const struct {
