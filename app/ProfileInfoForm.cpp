@@ -220,8 +220,10 @@ void ProfileInfoForm::fileOpen() {
     return;
   }
   auto* window = new ProfileInfoForm;
-  // A window opened here lives until the process ends; closing only hides it,
-  // so the window list (walked by the hue spin) never holds a dangling window.
+  // Closing a window opened here frees it with its profile: a program left
+  // open all day holds only the profiles it still shows. Its destructor takes
+  // it off the window list and out of the hue spin.
+  window->setAttribute(Qt::WA_DeleteOnClose);
   if (window->chooseProfile()) {
     window->move(pos() + QPoint(20, 20));
     window->show();
