@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "AnalysisModels.h"
 #include "InkLimits.h"
@@ -71,6 +72,35 @@ TEST(InkLimits, TotalInkAndBlackMaxOfModelTables) {
     // Grid values are 16-bit (8-bit for lut8) codes: within one code per channel.
     EXPECT_NEAR(total, c.total, 4 / 655.35 + 0.01);
     EXPECT_NEAR(black, c.black, 1 / 655.35 + 0.01);
+  }
+}
+
+// Every reachable node is visited, the last one of each input axis included:
+// a table whose ink maximum sits on the last node of one input (the other
+// two at their middle node), of each input in turn, and on the far corner.
+TEST(InkLimits, MaximumOnTheLastNodeOfEachInput) {
+  constexpr unsigned G = 5;  // nodes at 0, .25, .5, .75, 1
+  const struct {
+    const char* name;
+    int axis;  // -1: the far corner
+  } cases[] = {{"first input", 0}, {"second input", 1}, {"third input", 2}, {"far corner", -1}};
+  for (bool lut16 : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (lut16 ? ", lut16" : ", lut8"));
+      const auto peak = [&c](const std::vector<double>& x) {
+        for (int d = 0; d < 3; ++d)
+          if (x[d] != (c.axis < 0 || d == c.axis ? 1.0 : 0.5)) return false;
+        return true;
+      };
+      // 0.8 and 0.2 are exact in 8 and 16 bits: 320 % and 80 % black at the peak.
+      auto tag = tagOf(testsupport::lutBlock(
+          lut16, 3, 4, G,
+          [&peak](const std::vector<double>& x, unsigned) { return peak(x) ? 0.8 : 0.2; }));
+      InkLimits ink;
+      ASSERT_EQ(computeInkLimits(tag.get(), &ink), 0);
+      EXPECT_NEAR(ink.totalInk, 320.0, 1e-6);
+      EXPECT_NEAR(ink.blackMax, 80.0, 1e-6);
+    }
   }
 }
 
