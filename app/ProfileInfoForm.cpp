@@ -1,7 +1,10 @@
 #include "ProfileInfoForm.h"
 
 #include "AppSettings.h"
+#include "GamutMappingTab.h"
+#include "GraySeparationTab.h"
 #include "QvrnFramework.h"
+#include "ToneValueTab.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -13,7 +16,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -33,7 +35,6 @@ QStringList localFiles(const QMimeData* mime) {
 }  // namespace
 
 QList<ProfileInfoForm*> ProfileInfoForm::windows_;
-bool ProfileInfoForm::spinning_ = false;
 std::function<void(const QString&, const QString&)> ProfileInfoForm::messageHook;
 std::function<QString(QWidget*, const QString&, const QString&)> ProfileInfoForm::fileDialogHook;
 
@@ -58,9 +59,23 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   ui.lineEditMapHue->maximum = 359;  // degrees; 359 steps on to 0
   ui.lineEditMapHue->wrapping = true;
 
-  spinTimer_ = new QTimer(this);
-  spinTimer_->setObjectName(QStringLiteral("spinTimer"));
-  connect(spinTimer_, &QTimer::timeout, this, &ProfileInfoForm::timerSpin);
+  toneTab_ = std::make_unique<ToneValueTab>(
+      ToneValueTab::Widgets{
+          ui.diagramTVI,
+          {ui.checkBoxTVIDev1, ui.checkBoxTVIDev2, ui.checkBoxTVIDev3, ui.checkBoxTVIDev4},
+          {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
+           ui.lineEditCorrTVIDev4}},
+      session_);
+  grayTab_ = std::make_unique<GraySeparationTab>(
+      GraySeparationTab::Widgets{ui.comboBoxGrayIntent, ui.textLabelTAC, ui.textKMax,
+                                 ui.textLabelKMax, ui.textKStart, ui.textLabelKStart,
+                                 ui.diagramGray},
+      session_, &AppSettings::setLastGrayIntent);
+  // The spin's timer steps every window; this window joins it here.
+  mapTab_ = std::make_unique<GamutMappingTab>(
+      GamutMappingTab::Widgets{ui.comboBoxMapIntent, ui.lineEditMapHue, ui.checkBoxMapSpin,
+                               ui.diagramMap},
+      session_, hueColors, &AppSettings::setLastMapIntent);
   connect(ui.checkBoxMapSpin, &QCheckBox::toggled, this, &ProfileInfoForm::spinMap);
 
   readSettings();
@@ -74,13 +89,16 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   fillHueColors(hueColors);
 }
 
+// The tabs leave the hue spin and the session's converters go before its
+// profile by member order alone.
 ProfileInfoForm::~ProfileInfoForm() {
   const bool removed = windows_.removeOne(this);
   qDebug("result %d", removed ? 1 : 0);
-  releaseProfile();
 }
 
 const QList<ProfileInfoForm*>& ProfileInfoForm::windowList() { return windows_; }
+
+const HueSpin& ProfileInfoForm::hueSpin() const { return mapTab_->hueSpin(); }
 
 QString ProfileInfoForm::resourceDirectory() {
   return QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath() +
@@ -202,8 +220,10 @@ void ProfileInfoForm::fileOpen() {
     return;
   }
   auto* window = new ProfileInfoForm;
-  // A window opened here lives until the process ends; closing only hides it,
-  // so the window list (walked by the hue spin) never holds a dangling window.
+  // Closing a window opened here frees it with its profile: a program left
+  // open all day holds only the profiles it still shows. Its destructor takes
+  // it off the window list and out of the hue spin.
+  window->setAttribute(Qt::WA_DeleteOnClose);
   if (window->chooseProfile()) {
     window->move(pos() + QPoint(20, 20));
     window->show();
@@ -257,3 +277,21 @@ bool ProfileInfoForm::chooseProfile() { return chooseProfile(false); }
 void ProfileInfoForm::tabChanged(QWidget* newtab) {
   if (newtab != ui.tabMapping) ui.checkBoxMapSpin->setChecked(false);
 }
+
+// The analysis tabs' slots: each tab is its controller's.
+
+void ProfileInfoForm::updateTVI() { toneTab_->update(); }
+
+void ProfileInfoForm::grayIntentChange() { grayTab_->intentChanged(); }
+
+void ProfileInfoForm::updateTotalInkBlackMax() { grayTab_->updateInkLimits(); }
+
+void ProfileInfoForm::updateGray() { grayTab_->update(); }
+
+void ProfileInfoForm::mapIntentChange() { mapTab_->intentChanged(); }
+
+void ProfileInfoForm::updateMap() { mapTab_->update(); }
+
+void ProfileInfoForm::spinMap(bool on) { mapTab_->spin(on); }
+
+void ProfileInfoForm::timerSpin() { mapTab_->spinStep(); }

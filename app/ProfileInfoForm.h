@@ -3,12 +3,17 @@
 // tabs, the header banner and the menus, restores the analysis settings, wires
 // every widget to its slot and offers the File and Help menu operations.
 //
+// The profile and its converters are the window's ProfileSession; each
+// analysis tab is a controller in views/ (ToneValueTab, GraySeparationTab,
+// GamutMappingTab) to which the tab's slots forward.
+//
 // Where the slots live:
-//   ProfileInfoForm.cpp      construction, menus, settings, windows, drops
+//   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
+//                            tab slots' forwards
 //   ProfileInfoFormLoad.cpp  setProfile, setParams (loading and the General tab)
-//   views/ProfileInfoForm{TVI,Gray,Map}.cpp the slots of the three analysis tabs
 
 #include "HueColors.h"
+#include "ProfileSession.h"
 #include "ui_ProfileInfoFormBase.h"
 
 #include <QList>
@@ -16,10 +21,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-class QTimer;
-class csICCProfile;
-class csICCProfileConverter;
+class GamutMappingTab;
+class GraySeparationTab;
+class HueSpin;
+class ToneValueTab;
 
 class ProfileInfoForm : public QMainWindow {
   Q_OBJECT
@@ -48,13 +55,16 @@ class ProfileInfoForm : public QMainWindow {
 
   // The profile and the three converters held, all null while the window
   // holds no profile.
-  const csICCProfile* heldProfile() const { return profile_; }
-  const csICCProfileConverter* grayConverter() const { return grayConverter_; }
-  const csICCProfileConverter* mapConverter() const { return mapConverter_; }
-  const csICCProfileConverter* tviConverter() const { return tviConverter_; }
+  const ProfileSession& session() const { return session_; }
+  const csICCProfile* heldProfile() const { return session_.profile(); }
+  const csICCProfileConverter* grayConverter() const { return session_.grayConverter(); }
+  const csICCProfileConverter* mapConverter() const { return session_.mapConverter(); }
+  const csICCProfileConverter* tviConverter() const { return session_.tviConverter(); }
 
   // The hue colour table (gamut mapping view).
   const HueColorTable& hueColorTable() const { return hueColors; }
+  // The hue spin this window takes part in (shared by every window).
+  const HueSpin& hueSpin() const;
 
  signals:
   void dropOpenDocuments(const QStringList& paths);
@@ -92,7 +102,7 @@ class ProfileInfoForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // True while the window holds a profile; decides where File, Open loads.
-  virtual bool holdsProfile() const { return profile_ != nullptr; }
+  virtual bool holdsProfile() const { return session_.holdsProfile(); }
 
  private:
   void setUpBanner();
@@ -100,8 +110,6 @@ class ProfileInfoForm : public QMainWindow {
   void readSettings();
   void writeSettings() const;
   void connectWidgets();
-  // Destroys the profile and its three converters (the converters first).
-  void releaseProfile();
   // General tab, filled in this order once a profile is accepted: device
   // space with the channel captions and count, the internal name and the
   // five private rows, the table list.
@@ -111,16 +119,13 @@ class ProfileInfoForm : public QMainWindow {
 
   Ui_ProfileInfoFormBase ui;
 
-  // Owned; the converters refer to the profile and are destroyed with it.
-  csICCProfile* profile_ = nullptr;
-  csICCProfileConverter* grayConverter_ = nullptr;
-  csICCProfileConverter* mapConverter_ = nullptr;
-  csICCProfileConverter* tviConverter_ = nullptr;
-
-  QTimer* spinTimer_ = nullptr;
-  int numChannels_ = 0;     // 4 for CMYK, 3 for CMY and RGB, 0 without a profile
+  // Declared before the tabs, which refer to both.
+  ProfileSession session_;
   HueColorTable hueColors;  // entries start invalid
 
+  std::unique_ptr<ToneValueTab> toneTab_;
+  std::unique_ptr<GraySeparationTab> grayTab_;
+  std::unique_ptr<GamutMappingTab> mapTab_;
+
   static QList<ProfileInfoForm*> windows_;
-  static bool spinning_;  // the hue spin runs; shared by all windows
 };

@@ -3,61 +3,36 @@
 #include "ProfileInfoForm.h"
 
 #include "AppSettings.h"
+#include "GraySeparationTab.h"
 #include "ProfileCheck.h"
+#include "ToneValueTab.h"
 #include "taghelper.h"
 
 #include "csICCLog.h"
-#include "csICCProfile.h"
-#include "csICCProfileConverter.h"
 
 #include <QFileInfo>
-
-void ProfileInfoForm::releaseProfile() {
-  // The converters borrow the profile: they go first.
-  delete grayConverter_;
-  grayConverter_ = nullptr;
-  delete mapConverter_;
-  mapConverter_ = nullptr;
-  delete tviConverter_;
-  tviConverter_ = nullptr;
-  delete profile_;
-  profile_ = nullptr;
-}
 
 void ProfileInfoForm::setParams(const QString& path) {
   if (!path.isNull()) setProfile(path);
 }
 
-// Everything that can fail runs on the new profile before anything of the
-// held one is touched: a file refused at any step, converter preparation
+// Everything that can fail runs in the session before anything of the held
+// profile is touched: a file refused at any step, converter preparation
 // included, leaves the window with the profile, converters, tabs and title it
 // had.
 void ProfileInfoForm::setProfile(const QString& path) {
-  ProfileCheck::Result loaded = ProfileCheck::load(path);
-  if (!loaded.accepted()) {
-    showWarning(loaded.title, loaded.text);
-    if (loaded.dumpLog) {
+  const ProfileSession::Outcome outcome =
+      session_.openFile(path.toUtf8().toStdString(), ui.comboBoxGrayIntent->currentIndex(),
+                        ui.comboBoxMapIntent->currentIndex());
+  if (!outcome.accepted()) {
+    const ProfileCheck::Message message = ProfileCheck::message(outcome, path);
+    showWarning(message.title, message.text);
+    if (outcome.logExplains()) {
       dumpLog();
       clearLog();
     }
     return;
   }
-
-  ProfileCheck::Converters converters =
-      ProfileCheck::prepareConverters(loaded.profile.get(), ui.comboBoxGrayIntent->currentIndex(),
-                                      ui.comboBoxMapIntent->currentIndex());
-  if (!converters.ready()) {
-    showWarning(converters.title, converters.text);
-    dumpLog();
-    clearLog();
-    return;  // the new profile goes with `loaded`
-  }
-
-  releaseProfile();
-  profile_ = loaded.profile.release();
-  grayConverter_ = converters.gray.release();
-  mapConverter_ = converters.map.release();
-  tviConverter_ = converters.tvi.release();
 
   updateDeviceSpace();
   updateGeneralTexts();
@@ -70,35 +45,14 @@ void ProfileInfoForm::setProfile(const QString& path) {
   mapIntentChange();
 }
 
+// The device space's name, and the tabs' parts that follow the device (the
+// channel captions and rows of the tone value tab among them).
 void ProfileInfoForm::updateDeviceSpace() {
-  if (!profile_) return;
-  const icSig space = profile_->header().colorSpace();
-  QString name;
-  if (space == makeSig("CMYK")) {
-    name = QStringLiteral("CMYK");
-    numChannels_ = 4;
-  } else if (space == makeSig("CMY ")) {
-    name = QStringLiteral("CMY");
-    numChannels_ = 3;
-  } else if (space == makeSig("RGB ")) {
-    // The analysis tabs treat an RGB device as the complement of CMY.
-    name = QStringLiteral("RGB");
-    numChannels_ = 3;
-  } else {
-    return;  // refused by the checks before it gets here
-  }
-  ui.textLabelDeviceSpace->setText(name);
-
-  QCheckBox* const boxes[4] = {ui.checkBoxTVIDev1, ui.checkBoxTVIDev2, ui.checkBoxTVIDev3,
-                               ui.checkBoxTVIDev4};
-  QLineEdit* const fields[4] = {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2,
-                                ui.lineEditCorrTVIDev3, ui.lineEditCorrTVIDev4};
-  const QString captions[4] = {tr("Cyan"), tr("Magenta"), tr("Yellow"), tr("Black")};
-  for (int n = 0; n < 4; ++n) {
-    if (n < numChannels_) boxes[n]->setText(captions[n]);
-    boxes[n]->setVisible(n < numChannels_);
-    fields[n]->setVisible(n < numChannels_);
-  }
+  const DeviceKind* device = session_.device();
+  if (!device) return;
+  ui.textLabelDeviceSpace->setText(QString::fromLatin1(device->name));
+  toneTab_->showDevice();
+  grayTab_->showDevice();
 }
 
 void ProfileInfoForm::updateGeneralTexts() {
@@ -107,8 +61,9 @@ void ProfileInfoForm::updateGeneralTexts() {
                         ui.textLabelDMED, ui.textLabelDINK, ui.textLabelDNOT})
     label->setTextFormat(Qt::PlainText);
   ui.textLabelInternalName->setText(QString());
-  if (!profile_) return;
-  const csICCTagTable& tags = profile_->tagTable();
+  const csICCProfile* profile = session_.profile();
+  if (!profile) return;
+  const csICCTagTable& tags = profile->tagTable();
   ui.textLabelInternalName->setText(taghelper::tagText(tags.findTag(makeSig("desc"))));
 
   // A row whose tag is absent is hidden, its old value kept; it comes back
@@ -138,7 +93,7 @@ void ProfileInfoForm::updateTableList() {
   QLabel* const sizes[2][3] = {{ui.textLabelSizeA2B1, ui.textLabelSizeA2B0, ui.textLabelSizeA2B2},
                                {ui.textLabelSizeB2A1, ui.textLabelSizeB2A0, ui.textLabelSizeB2A2}};
   for (int block = 0; block < 2; ++block) {
-    const taghelper::TableRows rows = taghelper::tableRows(profile_, block == 1);
+    const taghelper::TableRows rows = taghelper::tableRows(session_.profile(), block == 1);
     for (int r = 0; r < 3; ++r) {
       names[block][r]->setText(rows.rows[r].name);
       sizes[block][r]->setText(rows.rows[r].size);

@@ -6,11 +6,13 @@
 //                                slot does (GUI builds only; offscreen), and
 //                                ...Paint with the chart also rendered
 //   TabsRefresh/<profile>        every tab's computation after a profile is
-//                                accepted: tone value ramps, gray intent
-//                                (prepare, ink limits over the B2A grid, ramp),
-//                                map intent (prepare, slice)
-//   AcceptAndRefresh/<profile>   reading the profile from memory, preparing the
-//                                three converters, then TabsRefresh
+//                                accepted: tone value ramps, gray intent (ink
+//                                limits over the B2A grid, ramp), map intent
+//                                (slice); the intents are those of the load,
+//                                so nothing is prepared again, as in the window
+//   AcceptAndRefresh/<profile>   opening the profile from memory in a session
+//                                (checks, the three converters prepared once),
+//                                then TabsRefresh
 //
 // Profiles: 0 Ghostscript's default CMYK, 1 the ArgyllCMS printer profile made
 // by the build. Each benchmark also reports its CPU time in percent of the tick.
@@ -24,13 +26,11 @@
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
-#include "IntentSetup.h"
 #include "ProfileBytes.h"
+#include "ProfileSession.h"
 #include "SystemProfiles.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
-#include "csICCProfile.h"
-#include "csICCProfileConverter.h"
 
 #ifdef GAMUTRY_BENCH_GUI
 #include <QApplication>
@@ -48,10 +48,12 @@ std::string profilePath(int which) {
                     : std::string(GAMUTRY_BENCH_DATA_DIR) + "/argyll-cmyk.icc";
 }
 
+// Both intent boxes at their default, relative colorimetric.
+constexpr int INTENT_INDEX = 1;
+
 struct Loaded {
   testsupport::Bytes bytes;
-  std::unique_ptr<csICCProfile> profile;
-  std::unique_ptr<csICCProfileConverter> gray, map, tvi;
+  ProfileSession session;
 
   bool load(int which) {
     bytes = testsupport::readFile(profilePath(which));
@@ -59,15 +61,7 @@ struct Loaded {
     return accept();
   }
   bool accept() {
-    tvi.reset();
-    map.reset();
-    gray.reset();
-    profile.reset(new csICCProfile);
-    if (profile->setProfile(bytes.data(), bytes.size()) != 0) return false;
-    gray.reset(new csICCProfileConverter(profile.get(), 1, 1, 0));
-    map.reset(new csICCProfileConverter(profile.get(), 1, 1, 0));
-    tvi.reset(new csICCProfileConverter(profile.get(), 0, 1, 0));
-    return gray->prepare() == 0 && map->prepare() == 0 && tvi->prepare() == 0;
+    return session.openMemory(bytes.data(), bytes.size(), INTENT_INDEX, INTENT_INDEX).accepted();
   }
 };
 
@@ -80,22 +74,22 @@ void reportTick(benchmark::State& state) {
 }
 
 void tabsRefresh(Loaded& l) {
-  const icSig space = l.profile->header().colorSpace();
-  const int n = l.profile->numColorChannels();
+  ProfileSession& s = l.session;
+  const DeviceKind& device = *s.device();
   const double corr[4] = {1.1, 1.0, 1.0, 1.0};
   ToneValueAnalysis tva;
-  computeToneValueIncrease(l.tvi.get(), space, n, corr, &tva);
+  computeToneValueIncrease(s.tviConverter(), device, corr, &tva);
   benchmark::DoNotOptimize(tva);
-  prepareForIntent(l.gray.get(), 1);
+  s.setGrayIntent(INTENT_INDEX);
   InkLimits ink;
-  computeInkLimits(l.gray->table(), &ink, l.gray->interpolator());
+  computeInkLimits(s.grayConverter()->interpolator(), &ink);
   benchmark::DoNotOptimize(ink);
   GraySeparation gs;
-  computeGraySeparation(l.gray.get(), space, n, &gs);
+  computeGraySeparation(s.grayConverter(), device, &gs);
   benchmark::DoNotOptimize(gs);
-  prepareForIntent(l.map.get(), 1);
+  s.setMapIntent(INTENT_INDEX);
   GamutMapping gm;
-  computeGamutMapping(l.map.get(), l.tvi.get(), 30.0, &gm);
+  computeGamutMapping(s.mapConverter(), s.tviConverter(), 30.0, &gm);
   benchmark::DoNotOptimize(gm);
 }
 
@@ -108,7 +102,7 @@ void UpdateMap(benchmark::State& state) {
   double hue = 0;
   GamutMapping gm;
   for (auto _ : state) {
-    computeGamutMapping(l.map.get(), l.tvi.get(), hue, &gm);
+    computeGamutMapping(l.session.mapConverter(), l.session.tviConverter(), hue, &gm);
     benchmark::DoNotOptimize(gm);
     hue = hue >= 359 ? 0 : hue + 1;
   }
@@ -188,7 +182,7 @@ void UpdateMapChart(benchmark::State& state) {
   double hue = 0;
   GamutMapping gm;
   for (auto _ : state) {
-    computeGamutMapping(l.map.get(), l.tvi.get(), hue, &gm);
+    computeGamutMapping(l.session.mapConverter(), l.session.tviConverter(), hue, &gm);
     fillChart(d, gm);
     if (paint) d.render(&image);
     hue = hue >= 359 ? 0 : hue + 1;

@@ -1,29 +1,25 @@
 #ifndef GAMUTRY_FUZZ_ANALYSISEXERCISE_H
 #define GAMUTRY_FUZZ_ANALYSISEXERCISE_H
 
-// Runs the headless computations of the three analysis tabs on a profile, as
-// the window does after accepting it: tone value increase through the A2B
-// converter, gray separation, ink limits and gamut mapping at a few hues for
-// every entry of the intent boxes. Plain C++, no Qt; needs the analysis
-// library.
+// Runs a profile through the window's profile session and, when the session
+// accepts it, the headless computations of the three analysis tabs as the
+// window does: tone value increase, then for every entry of the intent boxes
+// the gray separation with its ink limits and the gamut mapping at a few
+// hues. Plain C++, no Qt.
 
 #include <cstddef>
 #include <cstdint>
 
-class csICCProfile;
+class ProfileSession;
 
 namespace exercise {
 
-// True when the window would accept the profile: output or display class,
-// CMYK, CMY or RGB device space, Lab connection space, an A2B table.
-bool acceptedByWindow(const csICCProfile& profile);
+// The three tabs' computations on the profile a session holds.
+void exerciseAnalyses(ProfileSession& session);
 
-// The three tabs' computations on an accepted profile.
-void exerciseAnalyses(csICCProfile& profile);
-
-// Loads the bytes and, when the window would accept them, runs the analyses.
-// Returns the load's result.
-int analyseProfileBytes(const uint8_t* data, size_t size);
+// Opens the bytes in a session and, when it accepts them, runs the analyses.
+// True when the session accepted the profile.
+bool analyseProfileBytes(const uint8_t* data, size_t size);
 
 }  // namespace exercise
 

@@ -3,17 +3,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "InkLimits.h"
 #include "TagExercise.h"
 #include "csICCCodec.h"
 #include "csICCProfile.h"
-
-#ifdef EXERCISE_HAS_CONVERTER
 #include "csICCProfileConverter.h"
-#endif
-#ifdef EXERCISE_HAS_ANALYSIS
-#include "InkLimits.h"
 #include "csICCmftTag.h"
-#endif
 
 namespace exercise {
 
@@ -43,15 +38,11 @@ void exerciseHeader(const csICCProfileHeader& h) {
 // A2B0..A2B2 and B2A0..B2A2: the tables the converters below run (when
 // their channels fit), so their tags need no interpolator of their own.
 bool convertedTable(icSig signature) {
-#ifdef EXERCISE_HAS_CONVERTER
   for (const char* sig : {"A2B0", "A2B1", "A2B2", "B2A0", "B2A1", "B2A2"})
     if (signature == readSig(reinterpret_cast<const uint8_t*>(sig))) return true;
-#endif
-  (void)signature;
   return false;
 }
 
-#ifdef EXERCISE_HAS_CONVERTER
 // Edge values per channel: every pixel holds one of them in every channel,
 // then the same values shifted by one channel, so that channels differ.
 const uint16_t kEdges[] = {0, 1, 32768, 65534, 65535};
@@ -75,7 +66,6 @@ void convertEdges(csICCProfileConverter& conv) {
   touch(out16.data(), out16.size() * sizeof(uint16_t));
   touch(outD.data(), outD.size() * sizeof(double));
 }
-#endif
 
 // Header, table look-ups and, when `tags` is set, every tag through its class.
 void exerciseLoaded(csICCProfile& profile, bool tags) {
@@ -105,7 +95,6 @@ void writeBack(csICCProfile& profile) {
 void exerciseProfile(csICCProfile& profile) {
   exerciseLoaded(profile, true);
 
-#ifdef EXERCISE_HAS_CONVERTER
   for (int dir = 0; dir <= 1; ++dir)
     for (int ri = 0; ri <= 2; ++ri)
       for (int wmode = 0; wmode <= 2; ++wmode) {
@@ -113,9 +102,7 @@ void exerciseProfile(csICCProfile& profile) {
         if (conv.prepare() == 0) convertEdges(conv);
         touch(conv.describe(), 1);
       }
-#endif
 
-#ifdef EXERCISE_HAS_ANALYSIS
   // The ink-limit computation on every separation table, whatever its shape.
   for (const char* sig : {"B2A0", "B2A1", "B2A2"}) {
     csICCTag* tag = profile.tagTable().findTag(readSig(reinterpret_cast<const uint8_t*>(sig)));
@@ -124,7 +111,6 @@ void exerciseProfile(csICCProfile& profile) {
       computeInkLimits(lut, &limits);
     }
   }
-#endif
   writeBack(profile);
 }
 

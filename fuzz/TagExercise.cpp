@@ -8,22 +8,14 @@
 #include "csICCXYZTag.h"
 #include "csICCcurvTag.h"
 #include "csICCdescTag.h"
-#include "csICCtextTag.h"
-
-// EXERCISE_HAS_* name the engine classes that exist (fuzz/EngineParts.cmake).
-#ifdef EXERCISE_HAS_LUT
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftInterpolator.h"
-#endif
-#ifdef EXERCISE_HAS_PARA
-#include "csICCparaTag.h"
-#endif
-#ifdef EXERCISE_HAS_SEQUENCE
 #include "csICCmlucTag.h"
+#include "csICCparaTag.h"
 #include "csICCpseqTag.h"
 #include "csICCpsidTag.h"
-#endif
+#include "csICCtextTag.h"
 
 namespace exercise {
 
@@ -116,7 +108,6 @@ void exerciseText(const csICCtextTag& tag) {
   if (copy.text()) sink += uint32_t(std::strlen(copy.text()));
 }
 
-#ifdef EXERCISE_HAS_LUT
 void exerciseLut(csICCmftTag& tag, bool pipeline) {
   if (!tag.isValid()) return;
   const uint32_t nIn = tag.numInputChannels();
@@ -203,9 +194,7 @@ void exerciseLut(csICCmftTag& tag, bool pipeline) {
   }
   delete copy;
 }
-#endif
 
-#ifdef EXERCISE_HAS_PARA
 void exercisePara(csICCparaTag& tag) {
   sink += uint32_t(tag.functionType()) + tag.isUsable() + tag.hasForwardTable();
   if (!tag.isUsable()) return;
@@ -214,9 +203,7 @@ void exercisePara(csICCparaTag& tag) {
   evaluateEdges(copy);
   copy = tag;
 }
-#endif
 
-#ifdef EXERCISE_HAS_SEQUENCE
 void exerciseMluc(const csICCmlucTag& tag) {
   const uint32_t n = tag.numberOfRecords();
   sink += n + tag.recordSize() + tag.storageOffset() + tag.capacity();
@@ -248,7 +235,6 @@ void exercisePseq(const csICCpseqTag& tag) {
   csICCpseqTag copy(tag);
   copy = tag;
 }
-#endif
 
 // Builds a tag of class T on `bytes` (directly, without the factory).
 template <typename T>
@@ -273,16 +259,10 @@ void exerciseTag(csICCTag& tag, bool pipeline) {
   if (auto* t = dynamic_cast<csICCcurvTag*>(&tag)) exerciseCurv(*t);
   if (auto* t = dynamic_cast<csICCdescTag*>(&tag)) exerciseDesc(*t);
   if (auto* t = dynamic_cast<csICCtextTag*>(&tag)) exerciseText(*t);
-#ifdef EXERCISE_HAS_LUT
   if (auto* t = dynamic_cast<csICCmftTag*>(&tag)) exerciseLut(*t, pipeline);
-#endif
-#ifdef EXERCISE_HAS_PARA
   if (auto* t = dynamic_cast<csICCparaTag*>(&tag)) exercisePara(*t);
-#endif
-#ifdef EXERCISE_HAS_SEQUENCE
   if (auto* t = dynamic_cast<csICCmlucTag*>(&tag)) exerciseMluc(*t);
   if (auto* t = dynamic_cast<csICCpseqTag*>(&tag)) exercisePseq(*t);
-#endif
   csICCTag base(tag);
   base = tag;
   touch(base.data(), base.data() ? base.size() : 0);
@@ -311,11 +291,8 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
     csICCdescTag checked(data, length);
     exerciseTag(checked);
   }
-#ifdef EXERCISE_HAS_LUT
   if (type != makeSig("mft1")) direct<csICCmft1Tag>(bytes, signature);
   if (type != makeSig("mft2")) direct<csICCmft2Tag>(bytes, signature);
-#endif
-#ifdef EXERCISE_HAS_SEQUENCE
   if (type != makeSig("mluc")) direct<csICCmlucTag>(bytes, makeSig("dmdd"));
   if (type != makeSig("pseq")) direct<csICCpseqTag>(bytes, makeSig("pseq"));
   if (type != makeSig("psid")) direct<csICCpsidTag>(bytes, makeSig("psid"));
@@ -323,13 +300,10 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
     csICCmlucTag checked(data, length);
     exerciseTag(checked);
   }
-#endif
-#ifdef EXERCISE_HAS_PARA
   if (size > 0) {
     csICCparaTag fromMemory(data, length);
     exerciseTag(fromMemory);
   }
-#endif
 
   // The bytes under each class's own type signature, so that a block of any
   // type reaches every parser. Curves build two 65536-entry tables each, so
@@ -342,9 +316,7 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
     direct<csICCcurvTag>(bytes, makeSig("rTRC"));
     return;
   }
-#ifdef EXERCISE_HAS_PARA
   if (pick == 6) direct<csICCparaTag>(bytes, makeSig("gTRC"));
-#endif
   if (csICCTag* tag = tagFactory(signature, length, bytes.data())) {
     exerciseTag(*tag);
     delete tag;

@@ -7,8 +7,7 @@
 // any pointer or count that reaches past a block.
 //
 // Plain C++ without libFuzzer: the fuzz targets and the regression tests of
-// tests/regress share it. Classes that are not in the engine yet are left out
-// at compile time (EXERCISE_HAS_*, set by fuzz/EngineParts.cmake).
+// tests/regress share it.
 
 #include <cstddef>
 #include <cstdint>

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "DeviceKind.h"
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
 #include "csICCProfile.h"
@@ -147,6 +148,15 @@ inline std::unique_ptr<csICCProfile> load(const Bytes& bytes) {
   std::unique_ptr<csICCProfile> p(new csICCProfile);
   if (p->setProfile(bytes.data(), bytes.size()) != 0) p.reset();
   return p;
+}
+
+// The device kind of a colour space as the session resolves it; `channels`,
+// when given, replaces its channel count (for counts no profile can have).
+inline DeviceKind deviceOf(icSig space, int channels = -1) {
+  const DeviceKind* kind = DeviceKind::forSpace(space);
+  DeviceKind device = kind ? *kind : DeviceKind();
+  if (channels >= 0) device.channels = channels;
+  return device;
 }
 
 // A converter that records what it was given and answers with a function of

@@ -13,8 +13,8 @@
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
-#include "IntentSetup.h"
 #include "ProfileBytes.h"
+#include "ProfileSession.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
 #include "csICCmftInterpolator.h"
@@ -39,26 +39,13 @@ constexpr double INK_TOLERANCE = 0.5;
 constexpr double GRAY_COMPONENT_TOLERANCE = 5.0;
 
 std::unique_ptr<csICCProfile> generate(const std::string& name, const std::string& args) {
-#ifdef MKPROFILE_EXE
   const std::string path = std::string(GAMUTRY_TEST_DATA_DIR) + "/analysis-" + name + ".icc";
   const std::string cmd = std::string(MKPROFILE_EXE) + " -o " + path + " " + args;
   if (std::system(cmd.c_str()) != 0) return nullptr;
   return load(testsupport::readFile(path));
-#else
-  (void)name;
-  (void)args;
-  return nullptr;
-#endif
 }
 
-#ifdef MKPROFILE_EXE
-#define REQUIRE_GENERATOR()
-#else
-#define REQUIRE_GENERATOR() GTEST_SKIP() << "gamutry-mkprofile is not built"
-#endif
-
 TEST(GeneratedProfiles, ToneValueIncreaseIsTheDotGainTimesTheFactor) {
-  REQUIRE_GENERATOR();
   struct Case {
     const char* name;
     std::string args;
@@ -79,9 +66,9 @@ TEST(GeneratedProfiles, ToneValueIncreaseIsTheDotGainTimesTheFactor) {
     ASSERT_EQ(tvi.prepare(), 0);
     const double one[4] = {1, 1, 1, 1}, window[4] = {1.1, 1.0, 1.0, 1.0}, two[4] = {2, 2, 2, 2};
     ToneValueAnalysis a1, aw, a2;
-    ASSERT_TRUE(computeToneValueIncrease(&tvi, c.space, c.n, one, &a1));
-    ASSERT_TRUE(computeToneValueIncrease(&tvi, c.space, c.n, window, &aw));
-    ASSERT_TRUE(computeToneValueIncrease(&tvi, c.space, c.n, two, &a2));
+    ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(c.space, c.n), one, &a1));
+    ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(c.space, c.n), window, &aw));
+    ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(c.space, c.n), two, &a2));
     for (int k = 0; k < c.n; ++k) {
       SCOPED_TRACE(k);
       EXPECT_NEAR(a1.at(k, 50), c.gain[k], TVI50_TOLERANCE);
@@ -115,7 +102,6 @@ void bruteForceInk(csICCmftTag* tag, double* total, double* black) {
 }
 
 TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
-  REQUIRE_GENERATOR();
   const double limits[3] = {320, 280, 240};
   const double starts[3] = {20, 40, 60};
   auto profile = generate("ink", "--space cmyk --ink-limit 320,280,240 --black-start 20,40,60");
@@ -124,7 +110,7 @@ TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
   for (int intent = 0; intent < 3; ++intent) {
     SCOPED_TRACE(intent);
     csICCProfileConverter gray(profile.get(), 1, intent, 0);
-    ASSERT_EQ(prepareForIntent(&gray, intent), 0);
+    ASSERT_EQ(ProfileSession::prepareForIndex(&gray, intent), 0);
     ASSERT_TRUE(gray.table());
     InkLimits ink;
     ASSERT_EQ(computeInkLimits(gray.table(), &ink), 0);
@@ -136,7 +122,7 @@ TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
     EXPECT_NEAR(ink.blackMax, black, 0.01);
 
     GraySeparation gs;
-    ASSERT_TRUE(computeGraySeparation(&gray, makeSig("CMYK"), 4, &gs));
+    ASSERT_TRUE(computeGraySeparation(&gray, deviceOf(makeSig("CMYK"), 4), &gs));
     ASSERT_TRUE(gs.hasKStart);
     // A later black start begins black further down the ramp.
     EXPECT_LT(gs.kStartL, previousL);
@@ -158,7 +144,6 @@ TEST(GeneratedProfiles, TotalInkKMaxAndKStartPerIntent) {
 }
 
 TEST(GeneratedProfiles, SliceLinesInsideStayOutsideArePulledIn) {
-  REQUIRE_GENERATOR();
   auto profile = generate("slice", "--space cmyk");
   ASSERT_TRUE(profile);
   // Relative colorimetric both ways: colours the press prints come back.
@@ -192,26 +177,22 @@ TEST(GeneratedProfiles, SliceLinesInsideStayOutsideArePulledIn) {
 // The build's sample press profile: 300 % in every intent, dot gain
 // 14, 13, 12, 17 %.
 TEST(GeneratedProfiles, SamplePressProfile) {
-#ifndef GAMUTRY_SAMPLES_DIR
-  GTEST_SKIP() << "the sample profiles are not built";
-#else
   auto profile = load(testsupport::readFile(std::string(GAMUTRY_SAMPLES_DIR) + "/press-cmyk.icc"));
   ASSERT_TRUE(profile);
   csICCProfileConverter tvi(profile.get(), 0, 1, 0);
   ASSERT_EQ(tvi.prepare(), 0);
   const double one[4] = {1, 1, 1, 1}, gain[4] = {14, 13, 12, 17};
   ToneValueAnalysis t;
-  ASSERT_TRUE(computeToneValueIncrease(&tvi, makeSig("CMYK"), 4, one, &t));
+  ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(makeSig("CMYK"), 4), one, &t));
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(t.at(k, 50), gain[k], TVI50_TOLERANCE) << k;
   for (int intent = 0; intent < 3; ++intent) {
     csICCProfileConverter gray(profile.get(), 1, intent, 0);
-    ASSERT_EQ(prepareForIntent(&gray, intent), 0);
+    ASSERT_EQ(ProfileSession::prepareForIndex(&gray, intent), 0);
     InkLimits ink;
     ASSERT_EQ(computeInkLimits(gray.table(), &ink), 0);
     EXPECT_NEAR(ink.totalInk, 300.0, INK_TOLERANCE) << intent;
     EXPECT_LE(ink.totalInk, 300.01) << intent;
   }
-#endif
 }
 
 }  // namespace

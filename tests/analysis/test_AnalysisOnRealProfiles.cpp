@@ -7,8 +7,8 @@
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
-#include "IntentSetup.h"
 #include "ProfileBytes.h"
+#include "ProfileSession.h"
 #include "SystemProfiles.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
@@ -34,7 +34,7 @@ void checkProfile(const std::string& path) {
   ASSERT_EQ(tvi.prepare(), 0);
   const double corr[4] = {1.1, 1.0, 1.0, 1.0};
   ToneValueAnalysis t;
-  ASSERT_TRUE(computeToneValueIncrease(&tvi, space, n, corr, &t));
+  ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(space, n), corr, &t));
   for (int k = 0; k < n; ++k) {
     EXPECT_TRUE(t.curves[k].drawn) << k;
     EXPECT_EQ(t.curves[k].tvi[0], 0.0);
@@ -50,7 +50,7 @@ void checkProfile(const std::string& path) {
   for (int intent = 0; intent < 3; ++intent) {
     SCOPED_TRACE(intent);
     csICCProfileConverter gray(profile.get(), 1, intent, 0);
-    ASSERT_EQ(prepareForIntent(&gray, intent), 0);
+    ASSERT_EQ(ProfileSession::prepareForIndex(&gray, intent), 0);
     InkLimits ink;
     ASSERT_EQ(computeInkLimits(gray.table(), &ink), 0);
     EXPECT_GE(ink.totalInk, 200.0);
@@ -58,7 +58,7 @@ void checkProfile(const std::string& path) {
     EXPECT_GT(ink.blackMax, 50.0);
     EXPECT_LE(ink.blackMax, 100.0);
     GraySeparation g;
-    ASSERT_TRUE(computeGraySeparation(&gray, space, n, &g));
+    ASSERT_TRUE(computeGraySeparation(&gray, deviceOf(space, n), &g));
     EXPECT_GT(g.kStartL, 0.0);
     EXPECT_LT(g.kStartL, 100.0);
     EXPECT_GE(g.kStartC, 0.0);

@@ -102,6 +102,15 @@ TEST(GamutMapping, Codes) {
   EXPECT_EQ(gamutAxisCode(127.999), 65535);
   EXPECT_EQ(gamutAxisCode(300), 65535);
   EXPECT_EQ(gamutAxisCode(NAN), 0);
+  // a*/b* codes are rounded, not truncated: the value whose exact code has a
+  // fraction of .5 or more gets the code above, on either side of neutral.
+  const struct {
+    double exact;  // the code the value would have unrounded
+    uint16_t code;
+  } rounded[] = {{32768.5, 32769},  {32768.25, 32768}, {32767.75, 32768}, {32767.25, 32767},
+                 {35328.75, 35329}, {30208.5, 30209},  {127.5, 128},      {65534.5, 65535}};
+  for (const auto& r : rounded)
+    EXPECT_EQ(gamutAxisCode((r.exact - 32768) / 256), r.code) << r.exact;
   EXPECT_DOUBLE_EQ(gamutLightness(65280), 100.0);
   EXPECT_DOUBLE_EQ(gamutAxis(32768), 0.0);
 }

@@ -5,7 +5,7 @@
 #include "AnalysisModels.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
-#include "IntentSetup.h"
+#include "ProfileSession.h"
 #include "csICCLog.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(GraySeparation, TotalInkBlackMaxAndKStartFollowTheChosenIntentTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     csICCProfileConverter gray(profile.get(), 1, 0, 0);
-    ASSERT_EQ(prepareForIntent(&gray, c.intent), 0);
+    ASSERT_EQ(ProfileSession::prepareForIndex(&gray, c.intent), 0);
 
     InkLimits ink;
     ASSERT_EQ(computeInkLimits(gray.table(), &ink), 0);
@@ -47,7 +47,7 @@ TEST(GraySeparation, TotalInkBlackMaxAndKStartFollowTheChosenIntentTable) {
     EXPECT_NEAR(ink.blackMax, 100 * c.model.kMax, 0.01);
 
     GraySeparation g;
-    ASSERT_TRUE(computeGraySeparation(&gray, CMYK, 4, &g));
+    ASSERT_TRUE(computeGraySeparation(&gray, deviceOf(CMYK, 4), &g));
     ASSERT_TRUE(g.hasKStart);
     EXPECT_LE(g.kStartL, c.model.blackStartL());
     EXPECT_NEAR(g.kStartL, c.model.blackStartL(), KSTART_L_TOLERANCE);
@@ -64,7 +64,7 @@ TEST(GraySeparation, TotalInkBlackMaxAndKStartFollowTheChosenIntentTable) {
 TEST(GraySeparation, RampCodesFedToTheConverter) {
   ScriptedConverter conv(3, 4, [](unsigned, unsigned) { return uint16_t(0); });
   GraySeparation g;
-  ASSERT_TRUE(computeGraySeparation(&conv, CMYK, 4, &g));
+  ASSERT_TRUE(computeGraySeparation(&conv, deviceOf(CMYK, 4), &g));
   ASSERT_EQ(conv.calls.size(), 1u);
   const auto& lab = conv.calls[0];
   ASSERT_EQ(lab.size(), 750u);
@@ -100,7 +100,7 @@ TEST(GraySeparation, KStartThreshold) {
       return uint16_t(0);
     });
     GraySeparation g;
-    ASSERT_TRUE(computeGraySeparation(&conv, CMYK, 4, &g));
+    ASSERT_TRUE(computeGraySeparation(&conv, deviceOf(CMYK, 4), &g));
     EXPECT_DOUBLE_EQ(g.kStartL, c.wantL);
     EXPECT_DOUBLE_EQ(g.kStartC, c.wantC);
   }
@@ -109,7 +109,7 @@ TEST(GraySeparation, KStartThreshold) {
 TEST(GraySeparation, OtherSpacesAndRefusals) {
   ScriptedConverter rgb(3, 3, [](unsigned p, unsigned ch) { return uint16_t(p * 200 + ch); });
   GraySeparation g;
-  ASSERT_TRUE(computeGraySeparation(&rgb, makeSig("RGB "), 3, &g));
+  ASSERT_TRUE(computeGraySeparation(&rgb, deviceOf(makeSig("RGB "), 3), &g));
   EXPECT_FALSE(g.hasKStart);
   EXPECT_EQ(g.value(10, 2), 2002);
   EXPECT_DOUBLE_EQ(g.chartValue(10, 2, true), 2002 / 65535.0 * 255);
@@ -117,29 +117,16 @@ TEST(GraySeparation, OtherSpacesAndRefusals) {
   // A converter that cannot convert gives zeros, not garbage.
   clearLog();
   csICCProfileConverter unprepared(nullptr, 1, 0, 0);
-  ASSERT_TRUE(computeGraySeparation(&unprepared, CMYK, 4, &g));
+  ASSERT_TRUE(computeGraySeparation(&unprepared, deviceOf(CMYK, 4), &g));
   for (uint16_t v : g.device) EXPECT_EQ(v, 0);
   EXPECT_EQ(g.kStartL, 0.0);
   EXPECT_EQ(g.kStartC, 100.0);
 
-  EXPECT_FALSE(computeGraySeparation(nullptr, CMYK, 4, &g));
+  EXPECT_FALSE(computeGraySeparation(nullptr, deviceOf(CMYK, 4), &g));
   EXPECT_EQ(g.numChannels, 0);
-  EXPECT_FALSE(computeGraySeparation(&rgb, CMYK, 0, &g));
-  EXPECT_FALSE(computeGraySeparation(&rgb, CMYK, 16, &g));
-  EXPECT_FALSE(computeGraySeparation(&rgb, CMYK, 3, nullptr));
-}
-
-TEST(GraySeparation, IntentIndexThreeIsAbsoluteColorimetric) {
-  csICCProfileConverter c(nullptr, 1, 0, 0);
-  clearLog();
-  prepareForIntent(&c, 3);
-  EXPECT_EQ(c.intent(), 1);
-  EXPECT_EQ(c.whiteMode(), 1);
-  prepareForIntent(&c, 2);
-  EXPECT_EQ(c.intent(), 2);
-  EXPECT_EQ(c.whiteMode(), 0);
-  EXPECT_EQ(prepareForIntent(nullptr, 0), -1);
-  clearLog();
+  EXPECT_FALSE(computeGraySeparation(&rgb, deviceOf(CMYK, 0), &g));
+  EXPECT_FALSE(computeGraySeparation(&rgb, deviceOf(CMYK, 16), &g));
+  EXPECT_FALSE(computeGraySeparation(&rgb, deviceOf(CMYK, 3), nullptr));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "AnalysisModels.h"
 #include "InkLimits.h"
@@ -74,6 +75,35 @@ TEST(InkLimits, TotalInkAndBlackMaxOfModelTables) {
   }
 }
 
+// Every reachable node is visited, the last one of each input axis included:
+// a table whose ink maximum sits on the last node of one input (the other
+// two at their middle node), of each input in turn, and on the far corner.
+TEST(InkLimits, MaximumOnTheLastNodeOfEachInput) {
+  constexpr unsigned G = 5;  // nodes at 0, .25, .5, .75, 1
+  const struct {
+    const char* name;
+    int axis;  // -1: the far corner
+  } cases[] = {{"first input", 0}, {"second input", 1}, {"third input", 2}, {"far corner", -1}};
+  for (bool lut16 : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (lut16 ? ", lut16" : ", lut8"));
+      const auto peak = [&c](const std::vector<double>& x) {
+        for (int d = 0; d < 3; ++d)
+          if (x[d] != (c.axis < 0 || d == c.axis ? 1.0 : 0.5)) return false;
+        return true;
+      };
+      // 0.8 and 0.2 are exact in 8 and 16 bits: 320 % and 80 % black at the peak.
+      auto tag = tagOf(testsupport::lutBlock(
+          lut16, 3, 4, G,
+          [&peak](const std::vector<double>& x, unsigned) { return peak(x) ? 0.8 : 0.2; }));
+      InkLimits ink;
+      ASSERT_EQ(computeInkLimits(tag.get(), &ink), 0);
+      EXPECT_NEAR(ink.totalInk, 320.0, 1e-6);
+      EXPECT_NEAR(ink.blackMax, 80.0, 1e-6);
+    }
+  }
+}
+
 TEST(InkLimits, RefusesTablesItCannotRead) {
   clearLog();
   struct Case {
@@ -115,17 +145,23 @@ TEST(InkLimits, EvaluatedLut16TableGivesTheSameAnswer) {
   EXPECT_EQ(before.totalInk, after.totalInk);
   EXPECT_EQ(before.blackMax, after.blackMax);
 
-  // Through a converter's interpolator of the same tag, and past one built on
-  // another tag (ignored): the same figures.
+  // Through an interpolator of the tag (as a converter hands out its own):
+  // the same figures. An interpolator brings its own table, so one of
+  // another tag gives that table's figures, never a mix of the two.
   std::unique_ptr<csICCmftInterpolator> same(csICCmftInterpolator::create(tag.get()));
   auto other = tagOf(printB2A(model(0.6, 0.5)));
   std::unique_ptr<csICCmftInterpolator> foreign(csICCmftInterpolator::create(other.get()));
-  InkLimits viaSame, viaForeign;
-  ASSERT_EQ(computeInkLimits(tag.get(), &viaSame, same.get()), 0);
-  ASSERT_EQ(computeInkLimits(tag.get(), &viaForeign, foreign.get()), 0);
+  InkLimits viaSame, viaForeign, otherTable;
+  ASSERT_EQ(computeInkLimits(same.get(), &viaSame), 0);
+  ASSERT_EQ(computeInkLimits(foreign.get(), &viaForeign), 0);
+  ASSERT_EQ(computeInkLimits(other.get(), &otherTable), 0);
   EXPECT_EQ(viaSame.totalInk, before.totalInk);
-  EXPECT_EQ(viaForeign.totalInk, before.totalInk);
-  EXPECT_EQ(viaForeign.blackMax, before.blackMax);
+  EXPECT_EQ(viaSame.blackMax, before.blackMax);
+  EXPECT_EQ(viaForeign.totalInk, otherTable.totalInk);
+  EXPECT_EQ(viaForeign.blackMax, otherTable.blackMax);
+  EXPECT_NE(viaForeign.totalInk, before.totalInk);
+  EXPECT_EQ(computeInkLimits(static_cast<csICCmftInterpolator*>(nullptr), &viaSame), -1);
+  EXPECT_EQ(computeInkLimits(same.get(), nullptr), -1);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(ToneValueIncrease, ModelGainTimesCorrectionAtFiftyPercent) {
   const double corrections[][4] = {{1, 1, 1, 1}, {1.1, 1.0, 1.0, 1.0}, {2, 0.5, 3, 1.5}};
   for (const auto& c : corrections) {
     ToneValueAnalysis a;
-    ASSERT_TRUE(computeToneValueIncrease(&tvi, CMYK, 4, c, &a));
+    ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(CMYK, 4), c, &a));
     ASSERT_EQ(a.numChannels, 4);
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(k);
@@ -54,9 +54,9 @@ TEST(ToneValueIncrease, CorrectionScalesTheCurveExactly) {
   const double one[4] = {1, 1, 1, 1}, two[4] = {2, 2, 2, 2};
   const double odd[4] = {0, NAN, INFINITY, -INFINITY};
   ToneValueAnalysis a1, a2, aOdd;
-  ASSERT_TRUE(computeToneValueIncrease(&tvi, CMYK, 4, one, &a1));
-  ASSERT_TRUE(computeToneValueIncrease(&tvi, CMYK, 4, two, &a2));
-  ASSERT_TRUE(computeToneValueIncrease(&tvi, CMYK, 4, odd, &aOdd));
+  ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(CMYK, 4), one, &a1));
+  ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(CMYK, 4), two, &a2));
+  ASSERT_TRUE(computeToneValueIncrease(&tvi, deviceOf(CMYK, 4), odd, &aOdd));
   for (int k = 0; k < 4; ++k)
     for (int j = 0; j <= 50; ++j) {
       EXPECT_EQ(a2.curves[k].tvi[j], 2 * a1.curves[k].tvi[j]);
@@ -82,7 +82,7 @@ TEST(ToneValueIncrease, RampsAndComponentsFedToTheConverter) {
     });
     const double corr[4] = {1, 1, 1, 1};
     ToneValueAnalysis a;
-    ASSERT_TRUE(computeToneValueIncrease(&conv, c.space, c.n, corr, &a));
+    ASSERT_TRUE(computeToneValueIncrease(&conv, deviceOf(c.space, c.n), corr, &a));
     ASSERT_EQ(conv.calls.size(), size_t(c.n));
     for (int k = 0; k < c.n; ++k) {
       const auto& px = conv.calls[k];
@@ -110,7 +110,7 @@ TEST(ToneValueIncrease, PaperEqualToSolidGivesNoCurve) {
   ScriptedConverter flat(4, 3, [](unsigned, unsigned) { return uint16_t(40000); });
   const double corr[4] = {1, 1, 1, 1};
   ToneValueAnalysis a;
-  ASSERT_TRUE(computeToneValueIncrease(&flat, CMYK, 4, corr, &a));
+  ASSERT_TRUE(computeToneValueIncrease(&flat, deviceOf(CMYK, 4), corr, &a));
   for (int k = 0; k < 4; ++k) {
     EXPECT_FALSE(a.curves[k].drawn);
     EXPECT_EQ(a.curves[k].paper, a.curves[k].solid);
@@ -119,7 +119,7 @@ TEST(ToneValueIncrease, PaperEqualToSolidGivesNoCurve) {
   // An unprepared converter converts nothing: the same, without reading garbage.
   clearLog();
   csICCProfileConverter unprepared(nullptr, 0, 1, 0);
-  ASSERT_TRUE(computeToneValueIncrease(&unprepared, CMYK, 4, corr, &a));
+  ASSERT_TRUE(computeToneValueIncrease(&unprepared, deviceOf(CMYK, 4), corr, &a));
   for (int k = 0; k < 4; ++k) EXPECT_FALSE(a.curves[k].drawn);
 }
 
@@ -127,12 +127,12 @@ TEST(ToneValueIncrease, NothingToComputeLeavesAnEmptyResult) {
   ScriptedConverter conv(4, 3, [](unsigned p, unsigned) { return uint16_t(p * 1000); });
   const double corr[4] = {1, 1, 1, 1};
   ToneValueAnalysis a;
-  EXPECT_FALSE(computeToneValueIncrease(nullptr, CMYK, 4, corr, &a));
-  EXPECT_FALSE(computeToneValueIncrease(&conv, CMYK, 4, nullptr, &a));
-  EXPECT_FALSE(computeToneValueIncrease(&conv, CMYK, 2, corr, &a));
-  EXPECT_FALSE(computeToneValueIncrease(&conv, CMYK, 5, corr, &a));
+  EXPECT_FALSE(computeToneValueIncrease(nullptr, deviceOf(CMYK, 4), corr, &a));
+  EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 4), nullptr, &a));
+  EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 2), corr, &a));
+  EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 5), corr, &a));
   EXPECT_EQ(a.numChannels, 0);
-  EXPECT_FALSE(computeToneValueIncrease(&conv, CMYK, 4, corr, nullptr));
+  EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 4), corr, nullptr));
   EXPECT_TRUE(conv.calls.empty());
 }
 

@@ -5,6 +5,7 @@
 #include "AnalysisModels.h"
 #include "DiagramLAB.h"
 #include "GamutMappingAnalysis.h"
+#include "HueSpin.h"
 #include "ProfileInfoForm.h"
 #include "SpinLineEdit.h"
 
@@ -29,8 +30,11 @@ T* child(QWidget* window, const char* name) {
   return window->findChild<T*>(QLatin1String(name));
 }
 
-QTimer* spinTimer(QWidget* window) {
-  return window->findChild<QTimer*>(QStringLiteral("spinTimer"));
+// The one timer of the hue spin, shared by every window.
+const QTimer& spinTimer(const ProfileInfoForm* window) { return window->hueSpin().timer(); }
+
+void tick(const ProfileInfoForm* window) {
+  QVERIFY(QMetaObject::invokeMethod(const_cast<QTimer*>(&spinTimer(window)), "timeout"));
 }
 
 // Writes a model profile into the settings folder and loads it into the window.
@@ -80,14 +84,15 @@ void AnalysisTabsTest::cleanup() {
 }
 
 // Checking Spin in one window checks it in every window, gives them its hue
-// and starts one timer; each tick steps every window's hue by one degree,
-// 359.0 on to 0.0.
+// and starts the one timer; each tick steps every window's hue by one
+// degree, 359.0 on to 0.0.
 void AnalysisTabsTest::spinStepsEveryWindowAndWraps() {
   auto* a = new ProfileInfoForm;
   auto* b = new ProfileInfoForm;
   auto* c = new ProfileInfoForm;
   for (ProfileInfoForm* w : {a, b, c})
     child<QTabWidget>(w, "tabWidget")->setCurrentWidget(child<QWidget>(w, "tabMapping"));
+  QCOMPARE(&a->hueSpin(), &c->hueSpin());
   child<SpinLineEdit>(b, "lineEditMapHue")->setText(QStringLiteral("12"));
   child<SpinLineEdit>(a, "lineEditMapHue")->setText(QStringLiteral("358"));
 
@@ -96,29 +101,45 @@ void AnalysisTabsTest::spinStepsEveryWindowAndWraps() {
     QVERIFY(child<QCheckBox>(w, "checkBoxMapSpin")->isChecked());
     QCOMPARE(child<SpinLineEdit>(w, "lineEditMapHue")->text(), QStringLiteral("358"));
   }
-  QVERIFY(spinTimer(a)->isActive());
-  QCOMPARE(spinTimer(a)->interval(), 100);
-  QVERIFY(!spinTimer(b)->isActive());
-  QVERIFY(!spinTimer(c)->isActive());
+  QVERIFY(a->hueSpin().isSpinning());
+  QVERIFY(spinTimer(a).isActive());
+  QCOMPARE(spinTimer(a).interval(), 100);
+  // No window keeps a timer of its own.
+  for (ProfileInfoForm* w : {a, b, c}) QVERIFY(w->findChildren<QTimer*>().isEmpty());
 
   const char* expected[] = {"359.0", "0.0", "1.0"};
   for (const char* text : expected) {
-    QVERIFY(QMetaObject::invokeMethod(spinTimer(a), "timeout"));
+    tick(a);
     for (ProfileInfoForm* w : {a, b, c})
       QCOMPARE(child<SpinLineEdit>(w, "lineEditMapHue")->text(), QLatin1String(text));
   }
+  // The window's own slot steps every window too.
+  b->timerSpin();
+  for (ProfileInfoForm* w : {a, b, c})
+    QCOMPARE(child<SpinLineEdit>(w, "lineEditMapHue")->text(), QStringLiteral("2.0"));
 
-  // A second window joining the spin does not start a second timer.
+  // Another window restarting the spin gives its hue to all, one timer still.
   child<QCheckBox>(b, "checkBoxMapSpin")->setChecked(false);
+  QVERIFY(!spinTimer(a).isActive());
+  QVERIFY(!child<QCheckBox>(a, "checkBoxMapSpin")->isChecked());
+  child<SpinLineEdit>(b, "lineEditMapHue")->setText(QStringLiteral("90"));
   child<QCheckBox>(b, "checkBoxMapSpin")->setChecked(true);
-  QVERIFY(spinTimer(b)->isActive());
-  QVERIFY(!spinTimer(a)->isActive());
+  QVERIFY(spinTimer(b).isActive());
+  for (ProfileInfoForm* w : {a, b, c})
+    QCOMPARE(child<SpinLineEdit>(w, "lineEditMapHue")->text(), QStringLiteral("90"));
 
   // A hue text that is not a number is left alone by the ticks.
   child<SpinLineEdit>(c, "lineEditMapHue")->setText(QStringLiteral("abc"));
-  QVERIFY(QMetaObject::invokeMethod(spinTimer(b), "timeout"));
+  tick(b);
   QCOMPARE(child<SpinLineEdit>(c, "lineEditMapHue")->text(), QStringLiteral("abc"));
-  QCOMPARE(child<SpinLineEdit>(a, "lineEditMapHue")->text(), QStringLiteral("2.0"));
+  QCOMPARE(child<SpinLineEdit>(a, "lineEditMapHue")->text(), QStringLiteral("91.0"));
+
+  // The window that started the spin goes: the others spin on.
+  QTest::ignoreMessage(QtDebugMsg, "result 1");
+  delete b;
+  QVERIFY(spinTimer(a).isActive());
+  tick(a);
+  QCOMPARE(child<SpinLineEdit>(a, "lineEditMapHue")->text(), QStringLiteral("92.0"));
 }
 
 // Leaving the mapping tab in any window unchecks Spin everywhere and stops
@@ -131,18 +152,17 @@ void AnalysisTabsTest::leavingTheTabStopsEveryTimer() {
     child<QTabWidget>(w, "tabWidget")->setCurrentWidget(child<QWidget>(w, "tabMapping"));
   }
   child<QCheckBox>(a, "checkBoxMapSpin")->setChecked(true);
-  QVERIFY(spinTimer(a)->isActive());
+  QVERIFY(spinTimer(a).isActive());
 
   child<QTabWidget>(b, "tabWidget")->setCurrentWidget(child<QWidget>(b, "tabGeneral"));
-  for (ProfileInfoForm* w : {a, b}) {
-    QVERIFY(!child<QCheckBox>(w, "checkBoxMapSpin")->isChecked());
-    QVERIFY(!spinTimer(w)->isActive());
-  }
+  for (ProfileInfoForm* w : {a, b}) QVERIFY(!child<QCheckBox>(w, "checkBoxMapSpin")->isChecked());
+  QVERIFY(!spinTimer(a).isActive());
+  QVERIFY(!a->hueSpin().isSpinning());
   // Checking again starts afresh.
   child<QCheckBox>(a, "checkBoxMapSpin")->setChecked(true);
-  QVERIFY(spinTimer(a)->isActive());
+  QVERIFY(spinTimer(a).isActive());
   child<QCheckBox>(a, "checkBoxMapSpin")->setChecked(false);
-  QVERIFY(!spinTimer(a)->isActive());
+  QVERIFY(!spinTimer(a).isActive());
 }
 
 void AnalysisTabsTest::slotsWithoutProfileChangeNothing() {
@@ -164,8 +184,7 @@ void AnalysisTabsTest::slotsWithoutProfileChangeNothing() {
 // Print model: dot gain 20, 15, 12, 18 % at 50 %.
 void AnalysisTabsTest::toneValueChart() {
   ProfileInfoForm w;
-  if (!loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
   auto* d = child<Diagram>(&w, "diagramTVI");
   QCOMPARE(d->numLists(), 4u);
   const QColor colors[4] = {QColor(0, 255, 255), QColor(255, 0, 255), QColor(255, 255, 0),
@@ -202,8 +221,7 @@ void AnalysisTabsTest::toneValueChart() {
 void AnalysisTabsTest::grayTextsAndChart() {
   ProfileInfoForm w;
   w.show();
-  if (!loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
   // 3 x 80 % + 60 % black; black starts at grid node 10 (L* 62.7).
   QCOMPARE(child<QLabel>(&w, "textLabelTAC")->text(), QStringLiteral("300.0% "));
   QCOMPARE(child<QLabel>(&w, "textLabelKMax")->text(), QStringLiteral("60.0% "));
@@ -233,8 +251,7 @@ void AnalysisTabsTest::grayTextsAndChart() {
 void AnalysisTabsTest::graySeparationOfAnRgbProfile() {
   ProfileInfoForm w;
   w.show();
-  if (!loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)));
   auto* d = child<Diagram>(&w, "diagramGray");
   QCOMPARE(listColor(d, 0), QColor(255, 0, 0));
   QCOMPARE(listColor(d, 3), QColor(96, 96, 96));
@@ -251,8 +268,7 @@ void AnalysisTabsTest::graySeparationOfAnRgbProfile() {
 
 void AnalysisTabsTest::mappingChart() {
   ProfileInfoForm w;
-  if (!loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)))
-    QSKIP("the window does not load profiles in this build");
+  QVERIFY(loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)));
   auto* hue = child<SpinLineEdit>(&w, "lineEditMapHue");
   auto* d = child<DiagramLAB>(&w, "diagramMap");
   const struct {

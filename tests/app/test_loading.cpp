@@ -571,9 +571,6 @@ void LoadingTest::generatedProfiles_data() {
 }
 
 void LoadingTest::generatedProfiles() {
-#ifndef GAMUTRY_MKPROFILE
-  QSKIP("gamutry-mkprofile is not part of this build");
-#else
   QFETCH(QStringList, args);
   QFETCH(QString, message);
   QFETCH(QString, space);
@@ -613,7 +610,6 @@ void LoadingTest::generatedProfiles() {
     if (!child<QLabel>(&window, r[1])->isHidden())
       shownTexts << QString::fromLatin1(r[0]) + QLatin1Char('=') + labelText(&window, r[1]);
   QCOMPARE(shownTexts, texts);
-#endif
 }
 
 // Without the hook the message is a real warning box; a device class made of

@@ -2,6 +2,8 @@
 // header banner.
 
 #include "AppSettings.h"
+#include "HueSpin.h"
+#include "ProfileFixtures.h"
 #include "ProfileInfoForm.h"
 #include "QvrnFramework.h"
 #include "SpinLineEdit.h"
@@ -570,9 +572,11 @@ void MainWindowTest::openWithoutProfileUsesThisWindow() {
 }
 
 void MainWindowTest::openWithProfileOpensSecondWindow() {
-  QTemporaryFile file;
-  QVERIFY(file.open());
-  dialogAnswer_ = file.fileName();
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  dialogAnswer_ = fixtures::writeFile(QDir(dir.path()), QStringLiteral("second.icc"),
+                                      fixtures::profileImage(fixtures::cmykTags()));
+  QVERIFY(!dialogAnswer_.isEmpty());
   auto* first = new ShowingWindow;
   first->move(100, 80);
   first->show();
@@ -582,15 +586,32 @@ void MainWindowTest::openWithProfileOpensSecondWindow() {
   ProfileInfoForm* second = ProfileInfoForm::windowList().last();
   QVERIFY(second != first);
   QVERIFY(second->isVisible());
+  QVERIFY(second->heldProfile());
   QCOMPARE(second->pos(), first->pos() + QPoint(20, 20));
-  QCOMPARE(stored("lastProfilePath").toString(), file.fileName());
-  // Closing hides the new window; it stays in the window list.
+  QCOMPARE(stored("lastProfilePath").toString(), dialogAnswer_);
+
+  // The second window starts the hue spin, then is closed: it is freed with
+  // its profile and leaves the window list, and the spin goes on in the
+  // window that is left.
+  child<SpinLineEdit>(second, "lineEditMapHue")->setText(QStringLiteral("40"));
+  child<QCheckBox>(second, "checkBoxMapSpin")->setChecked(true);
+  QVERIFY(child<QCheckBox>(first, "checkBoxMapSpin")->isChecked());
   QPointer<ProfileInfoForm> watch(second);
-  second->close();
+  QTest::ignoreMessage(QtDebugMsg, "result 1");
+  QVERIFY(second->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QVERIFY(watch);
-  QVERIFY(!second->isVisible());
-  QCOMPARE(ProfileInfoForm::windowList().size(), 2);
+  QVERIFY(!watch);
+  QCOMPARE(ProfileInfoForm::windowList(), QList<ProfileInfoForm*>{first});
+  QVERIFY(first->hueSpin().timer().isActive());
+  first->timerSpin();
+  QCOMPARE(child<SpinLineEdit>(first, "lineEditMapHue")->text(), QStringLiteral("41.0"));
+  child<QCheckBox>(first, "checkBoxMapSpin")->setChecked(false);
+  QVERIFY(!first->hueSpin().timer().isActive());
+
+  // The first window is not one File, Open made: closing only hides it.
+  QVERIFY(first->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(ProfileInfoForm::windowList(), QList<ProfileInfoForm*>{first});
 }
 
 void MainWindowTest::openCancelledOpensNothing() {

@@ -246,11 +246,11 @@ Bytes truncated(Bytes b, size_t length) {
 Bytes baseProfile(std::vector<TagPlace>* places) { return assemble(baseTags(), places); }
 
 std::vector<Case> malformedCases() {
-  const Expectation loads{true, "", ""};
-  const Expectation badProfile{false, "bad profile", ""};
-  const Expectation badTable{false, "bad tagtable", ""};
-  const Expectation badLut{true, "bad lut tag", "lut"};
-  const Expectation corrupt{true, "corrupt tag data", ""};
+  const Expectation loads{true, ""};
+  const Expectation badProfile{false, "bad profile"};
+  const Expectation badTable{false, "bad tagtable"};
+  const Expectation badLut{true, "bad lut tag"};
+  const Expectation corrupt{true, "corrupt tag data"};
 
   std::vector<TagPlace> places;
   const Bytes base = baseProfile(&places);
@@ -269,11 +269,11 @@ std::vector<Case> malformedCases() {
   {
     Bytes b = base;
     put32(b, 0, uint32_t(b.size() + 4096));
-    cases.push_back({"size-field-larger", b, {true, "wrong size in profile", ""}});
+    cases.push_back({"size-field-larger", b, {true, "wrong size in profile"}});
     put32(b, 0, 200);
-    cases.push_back({"size-field-smaller", b, {true, "wrong size in profile", ""}});
+    cases.push_back({"size-field-smaller", b, {true, "wrong size in profile"}});
     put32(b, 0, 0xFFFFFFFF);
-    cases.push_back({"size-field-max", b, {true, "wrong size in profile", ""}});
+    cases.push_back({"size-field-max", b, {true, "wrong size in profile"}});
   }
 
   // Directory damage.
@@ -328,7 +328,7 @@ std::vector<Case> malformedCases() {
   {
     Bytes b = base;
     putText(b, 36, "psca");
-    cases.push_back({"no-acsp", b, {false, "bad profile", ""}});
+    cases.push_back({"no-acsp", b, {false, "bad profile"}});
   }
 
   // Curves.
@@ -336,26 +336,25 @@ std::vector<Case> malformedCases() {
   cases.push_back({"curv-count-65536", withTag("rTRC", curvBlock(65536, {0, 1})), corrupt});
   cases.push_back({"curv-truncated", withTag("rTRC", curvBlock(3, {0, 30000})), corrupt});
   cases.push_back({"curv-gamma-missing", withTag("rTRC", curvBlock(1, {})), corrupt});
-  cases.push_back({"curv-gamma-zero", withTag("rTRC", curvBlock(1, {0})), {true, "bad gamma", ""}});
+  cases.push_back({"curv-gamma-zero", withTag("rTRC", curvBlock(1, {0})), {true, "bad gamma"}});
   cases.push_back({"curv-falling", withTag("rTRC", curvBlock(2, {65535, 0})), loads});
 
   // Parametric curves: unsupported type, forbidden parameters, extremes of
   // the s15Fixed16 range.
-  const Expectation badPara{true, "bad parameters", "para"};
+  const Expectation badPara{true, "bad parameters"};
   cases.push_back({"para-type-5",
                    withTag("gTRC", paraBlock(5, {kOne, kOne, 0, 0, 0, 0, 0})),
-                   {true, "unsupported function type", "para"}});
+                   {true, "unsupported function type"}});
   cases.push_back({"para-type-max",
                    withTag("gTRC", paraBlock(0xFFFF, {kOne})),
-                   {true, "unsupported function type", "para"}});
+                   {true, "unsupported function type"}});
   cases.push_back({"para-g-zero", withTag("gTRC", paraBlock(0, {0})), badPara});
   cases.push_back({"para-g-negative", withTag("gTRC", paraBlock(0, {0xFFFF0000})), badPara});
   cases.push_back({"para-a-zero", withTag("gTRC", paraBlock(1, {kOne, 0, 0})), badPara});
   cases.push_back({"para-type-4-short",
                    withTag("gTRC", paraBlock(4, {kOne, kOne, 0})),
-                   {true, "corrupt tag data", "para"}});
-  cases.push_back(
-      {"para-no-type", withTag("gTRC", typed("para")), {true, "corrupt tag data", "para"}});
+                   {true, "corrupt tag data"}});
+  cases.push_back({"para-no-type", withTag("gTRC", typed("para")), {true, "corrupt tag data"}});
   cases.push_back({"para-extremes",
                    withTag("gTRC", paraBlock(4, {0x7FFFFFFF, 0x80000000, 0x7FFFFFFF, 0x80000000,
                                                  0x00000001, 0x7FFFFFFF, 0x80000000})),

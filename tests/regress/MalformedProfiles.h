@@ -19,10 +19,6 @@ struct Expectation {
   // Loaded: a title that must appear in the log (a tag's complaint or a
   // warning); empty when nothing particular is logged.
   std::string title;
-  // The title comes from a tag class that is checked only when that class
-  // is in the engine (until then the block is kept as a plain tag): one of
-  // "", "lut", "para", "sequence".
-  std::string needs;
 };
 
 struct Case {

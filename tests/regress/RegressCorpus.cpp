@@ -22,7 +22,7 @@ std::vector<Finding> findings(const std::string& folder) {
     if (!(words >> name >> kind) || name[0] == '#') continue;
     std::string title;
     std::getline(words >> std::ws, title);
-    Finding f{folder + "/" + name, kind == "tag", {kind == "loads", title, ""}};
+    Finding f{folder + "/" + name, kind == "tag", {kind == "loads", title}};
     out.push_back(f);
   }
   return out;

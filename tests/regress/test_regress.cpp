@@ -11,23 +11,15 @@
 #include <ostream>
 #include <string>
 
+#include "AnalysisExercise.h"
 #include "MalformedProfiles.h"
+#include "ProfileExercise.h"
 #include "RegressCorpus.h"
 #include "TagExercise.h"
 #include "csICCCodec.h"
 #include "csICCLog.h"
-#ifdef EXERCISE_HAS_SEQUENCE
-#include "csICCmlucTag.h"
-#endif
-
-// EXERCISE_HAS_* name the engine classes that exist (fuzz/EngineParts.cmake).
-#ifdef EXERCISE_HAS_PROFILE
-#include "ProfileExercise.h"
 #include "csICCProfile.h"
-#endif
-#ifdef EXERCISE_HAS_ANALYSIS
-#include "AnalysisExercise.h"
-#endif
+#include "csICCmlucTag.h"
 
 namespace regress {
 // Test names and failure messages show a case by its name, not its bytes.
@@ -40,21 +32,6 @@ namespace {
 using regress::Bytes;
 using regress::Case;
 using regress::Expectation;
-
-#ifdef EXERCISE_HAS_PROFILE
-bool classPresent(const std::string& needs) {
-  if (needs.empty()) return true;
-#ifdef EXERCISE_HAS_LUT
-  if (needs == "lut") return true;
-#endif
-#ifdef EXERCISE_HAS_PARA
-  if (needs == "para") return true;
-#endif
-#ifdef EXERCISE_HAS_SEQUENCE
-  if (needs == "sequence") return true;
-#endif
-  return false;
-}
 
 std::string logAsText() {
   std::string s;
@@ -74,7 +51,6 @@ bool logged(const std::string& title) {
     if (title == logTitle(i)) return true;
   return false;
 }
-#endif
 
 std::string testName(const testing::TestParamInfo<Case>& info) {
   std::string name = info.param.name;
@@ -91,7 +67,6 @@ void exerciseBlocks(const Bytes& profile) {
   }
 }
 
-#ifdef EXERCISE_HAS_PROFILE
 // A FILE holding the bytes, rewound; the caller closes it.
 FILE* fileWith(const Bytes& bytes) {
   FILE* f = std::tmpfile();
@@ -110,14 +85,12 @@ void checkProfile(const Bytes& bytes, const Expectation& expect) {
   EXPECT_EQ(result == 0, expect.loads) << logAsText();
   if (!expect.loads) {
     EXPECT_EQ(firstErrorTitle(), expect.title) << logAsText();
-  } else if (!expect.title.empty() && classPresent(expect.needs)) {
+  } else if (!expect.title.empty()) {
     EXPECT_TRUE(logged(expect.title)) << "expected '" << expect.title << "' in\n" << logAsText();
   }
   if (result == 0) exercise::exerciseProfile(fromMemory);
-#ifdef EXERCISE_HAS_ANALYSIS
   // What the window computes for a profile it accepts.
-  if (result == 0 && exercise::acceptedByWindow(fromMemory)) exercise::exerciseAnalyses(fromMemory);
-#endif
+  exercise::analyseProfileBytes(bytes.empty() ? &empty : bytes.data(), bytes.size());
   clearLog();
 
   FILE* f = fileWith(bytes);
@@ -127,17 +100,14 @@ void checkProfile(const Bytes& bytes, const Expectation& expect) {
   std::fclose(f);
   clearLog();
 }
-#endif
 
 class MalformedProfile : public testing::TestWithParam<Case> {};
 
 TEST_P(MalformedProfile, TagBlocksSurviveEveryClass) { exerciseBlocks(GetParam().bytes); }
 
-#ifdef EXERCISE_HAS_PROFILE
 TEST_P(MalformedProfile, LoadsOrIsRefusedAsExpected) {
   checkProfile(GetParam().bytes, GetParam().expect);
 }
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Corpus, MalformedProfile, testing::ValuesIn(regress::malformedCases()),
                          testName);
@@ -166,9 +136,7 @@ TEST_P(Finding, ReplaysAsExpected) {
     return;
   }
   exerciseBlocks(bytes);
-#ifdef EXERCISE_HAS_PROFILE
   checkProfile(bytes, f.expect);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, Finding,
@@ -181,7 +149,6 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, Finding,
                            return name;
                          });
 
-#ifdef EXERCISE_HAS_SEQUENCE
 // Found by fuzz_tags: an mluc block with no records and a record size of
 // 0x75727600 made addRecord move the string storage by that much, allocating
 // about 2 GB per edit. Edits now need the standard 12-byte records.
@@ -195,9 +162,7 @@ TEST(FuzzFinding, MlucEditsRefuseRecordSizesOtherThan12) {
   EXPECT_EQ(tag.size(), sizeof block);
   clearLog();
 }
-#endif
 
-#ifdef EXERCISE_HAS_PROFILE
 // A file far larger than any profile is refused from its length alone: the
 // file is sparse, so nothing of its 300 MiB is ever written.
 TEST(OversizedProfile, RefusedBeforeItIsRead) {
@@ -218,6 +183,5 @@ TEST(OversizedProfile, RefusedBeforeItIsRead) {
   std::fclose(f);
   clearLog();
 }
-#endif
 
 }  // namespace

@@ -3,12 +3,10 @@
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
-#include "IntentSetup.h"
 #include "ProfileCheck.h"
+#include "ProfileSession.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
-#include "csICCProfile.h"
-#include "csICCProfileConverter.h"
 #include "taghelper.h"
 
 #include <QJsonArray>
@@ -19,7 +17,6 @@
 
 namespace {
 
-const char* const channelNames[4] = {"Cyan", "Magenta", "Yellow", "Black"};
 const char* const intentNames[3] = {"Perceptual", "Relative colorimetric", "Saturation"};
 
 // The log as the window leaves it after a failure: on standard error, then empty.
@@ -30,12 +27,11 @@ void dumpAndClear() {
 
 QJsonValue number(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(); }
 
-QJsonObject general(const csICCProfile& profile) {
+QJsonObject general(const csICCProfile& profile, const DeviceKind& device) {
   QJsonObject g;
   const csICCTagTable& tags = profile.tagTable();
   g["internalName"] = taghelper::tagText(tags.findTag(makeSig("desc")));
-  const icSig space = profile.header().colorSpace();
-  g["deviceSpace"] = space == makeSig("CMYK") ? "CMYK" : space == makeSig("CMY ") ? "CMY" : "RGB";
+  g["deviceSpace"] = device.name;
   for (bool separation : {false, true}) {
     QJsonArray rows;
     const taghelper::TableRows t = taghelper::tableRows(&profile, separation);
@@ -58,15 +54,15 @@ QJsonObject general(const csICCProfile& profile) {
   return g;
 }
 
-QJsonObject toneValues(csICCProfileConverter* tvi, icSig space, int n, const double* corr) {
+QJsonObject toneValues(csICCProfileConverter* tvi, const DeviceKind& device, const double* corr) {
   ToneValueAnalysis tva;
-  computeToneValueIncrease(tvi, space, n, corr, &tva);
+  computeToneValueIncrease(tvi, device, corr, &tva);
   QJsonArray channels;
   for (int k = 0; k < tva.numChannels; ++k) {
     const ToneValueCurve& c = tva.curves[k];
     QJsonArray steps;
     for (int p = 0; p <= 100; p += 10) steps.append(number(tva.at(k, p)));
-    channels.append(QJsonObject{{"name", channelNames[k]},
+    channels.append(QJsonObject{{"name", device.channelNames[k]},
                                 {"correction", number(c.correction)},
                                 {"drawn", c.drawn},
                                 {"paper", number(c.paper)},
@@ -77,23 +73,24 @@ QJsonObject toneValues(csICCProfileConverter* tvi, icSig space, int n, const dou
                      {"channels", channels}};
 }
 
-QJsonObject grayIntent(csICCProfile* profile, int intent, int n) {
+// The gray tab's figures with its intent box at `intent`.
+QJsonObject grayIntent(ProfileSession& session, int intent) {
   QJsonObject o{{"intent", intent}, {"name", intentNames[intent]}};
-  csICCProfileConverter gray(profile, 1, intent, 0);
-  const bool prepared = prepareForIntent(&gray, intent) == 0;
+  const bool prepared = session.setGrayIntent(intent) == 0;
   o["prepared"] = prepared;
   if (!prepared) {
     dumpAndClear();
     return o;
   }
+  const DeviceKind& device = *session.device();
+  csICCProfileConverter* gray = session.grayConverter();
   InkLimits ink;
-  if (computeInkLimits(gray.table(), &ink, gray.interpolator()) == 0) {
+  if (computeInkLimits(gray->interpolator(), &ink) == 0) {
     o["totalInk"] = number(ink.totalInk);
-    if (n == 4) o["blackMax"] = number(ink.blackMax);
+    if (device.hasBlack) o["blackMax"] = number(ink.blackMax);
   }
   GraySeparation gs;
-  const icSig space = profile->header().colorSpace();
-  if (computeGraySeparation(&gray, space, n, &gs) && gs.hasKStart) {
+  if (computeGraySeparation(gray, device, &gs) && gs.hasKStart) {
     o["kStartL"] = number(gs.kStartL);
     o["kStartC"] = number(gs.kStartC);
   }
@@ -131,35 +128,28 @@ QString fixed(const QJsonValue& v, int decimals = 1) {
 
 QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
   QJsonObject report{{"file", path}};
-  ProfileCheck::Result loaded = ProfileCheck::load(path);
-  if (!loaded.accepted()) {
-    if (loaded.dumpLog) dumpAndClear();
+  ProfileSession session;
+  const ProfileSession::Outcome outcome =
+      session.openFile(path.toUtf8().toStdString(), options.grayIntent, options.mapIntent);
+  if (!outcome.accepted()) {
+    if (outcome.logExplains()) dumpAndClear();
+    const ProfileCheck::Message message = ProfileCheck::message(outcome, path);
     report["accepted"] = false;
-    report["title"] = loaded.title;
-    report["message"] = loaded.text;
-    return report;
-  }
-  csICCProfile* profile = loaded.profile.get();
-  ProfileCheck::Converters conv =
-      ProfileCheck::prepareConverters(profile, options.grayIntent, options.mapIntent);
-  if (!conv.ready()) {
-    if (conv.dumpLog) dumpAndClear();
-    report["accepted"] = false;
-    report["title"] = conv.title;
-    report["message"] = conv.text;
+    report["title"] = message.title;
+    report["message"] = message.text;
     return report;
   }
   report["accepted"] = true;
-  const icSig space = profile->header().colorSpace();
-  const int n = profile->numColorChannels();
-  report["general"] = general(*profile);
-  report["toneValueIncrease"] = toneValues(conv.tvi.get(), space, n, options.corrections);
+  const DeviceKind& device = *session.device();
+  report["general"] = general(*session.profile(), device);
+  report["toneValueIncrease"] = toneValues(session.tviConverter(), device, options.corrections);
 
   QJsonArray intents;
-  for (int i = 0; i < 3; ++i) intents.append(grayIntent(profile, i, n));
+  for (int i = 0; i < 3; ++i) intents.append(grayIntent(session, i));
   report["graySeparation"] =
       QJsonObject{{"selectedIntent", options.grayIntent}, {"intents", intents}};
-  report["gamutMapping"] = slice(conv.map.get(), conv.tvi.get(), options.mapIntent, options.hue);
+  report["gamutMapping"] =
+      slice(session.mapConverter(), session.tviConverter(), options.mapIntent, options.hue);
   return report;
 }
 

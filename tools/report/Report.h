@@ -1,8 +1,8 @@
 #pragma once
-// gamutry-report's work for one profile: the same checks as the window
-// (ProfileCheck), then the General tab's facts and the figures of the three
-// analysis tabs (the computations the window draws from), as a JSON object;
-// and that object as plain text.
+// gamutry-report's work for one profile: the window's profile session and
+// messages (ProfileSession, ProfileCheck), then the General tab's facts and the figures of the
+// three analysis tabs (the computations the window draws from), as a JSON object; and that object
+// as plain text.
 
 #include <QJsonObject>
 #include <QString>

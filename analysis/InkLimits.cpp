@@ -7,11 +7,22 @@
 #include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
-int computeInkLimits(csICCmftTag* tag, InkLimits* out, csICCmftInterpolator* evaluator) {
-  if (!tag || !out || !tag->isValid()) return -1;
-  const uint32_t nIn = tag->numInputChannels();
+namespace {
+
+// A separation table the routine can read: three inputs, three or more outputs.
+bool readable(const csICCmftTag* tag) {
+  if (!tag || !tag->isValid()) return false;
   const uint32_t nOut = tag->numOutputChannels();
-  if (nIn != 3 || nOut < 3 || nOut > csICCmftTag::MAX_CHANNELS) return -1;
+  return tag->numInputChannels() == 3 && nOut >= 3 && nOut <= csICCmftTag::MAX_CHANNELS;
+}
+
+}  // namespace
+
+int computeInkLimits(csICCmftInterpolator* interp, InkLimits* out) {
+  if (!interp || !interp->isValid() || !out) return -1;
+  csICCmftTag* tag = interp->tag();
+  if (!readable(tag)) return -1;
+  const uint32_t nOut = tag->numOutputChannels();
 
   // Reachable input range: every input-table entry index read on all three
   // channels at once.
@@ -34,14 +45,6 @@ int computeInkLimits(csICCmftTag* tag, InkLimits* out, csICCmftInterpolator* eva
     lo[d] = uint32_t(double(g - 1) * lowest[d] / 65535.0 + 0.5);
     hi[d] = uint32_t(double(g - 1) * highest[d] / 65535.0 + 0.5);
   }
-
-  std::unique_ptr<csICCmftInterpolator> own;
-  csICCmftInterpolator* interp = evaluator;
-  if (!interp || !interp->isValid() || interp->tag() != tag) {
-    own.reset(csICCmftInterpolator::create(tag));
-    interp = own.get();
-  }
-  if (!interp) return -1;
 
   // One row of the last (fastest) dimension at a time through the output curves.
   const uint32_t rowLength = hi[2] - lo[2] + 1;
@@ -70,6 +73,12 @@ int computeInkLimits(csICCmftTag* tag, InkLimits* out, csICCmftInterpolator* eva
   out->totalInk = maxSum / 655.35;
   out->blackMax = maxBlack / 655.35;
   return 0;
+}
+
+int computeInkLimits(csICCmftTag* tag, InkLimits* out) {
+  if (!out || !readable(tag)) return -1;
+  const std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(tag));
+  return computeInkLimits(interp.get(), out);
 }
 
 int computeInkLimits(csICCmftTag* tag, double* totalInk, double* blackMax) {

@@ -12,10 +12,11 @@ uint16_t grayRampCode(int step) {
   return uint16_t(std::floor(grayRampLightness(step) * 655.35 + 0.5));
 }
 
-bool computeGraySeparation(csICCProfileConverter* gray, icSig space, int numChannels,
+bool computeGraySeparation(csICCProfileConverter* gray, const DeviceKind& device,
                            GraySeparation* out) {
   if (!out) return false;
   *out = GraySeparation();
+  const int numChannels = device.channels;
   if (!gray || numChannels < 1 || numChannels > 15) return false;
 
   constexpr int N = GraySeparation::STEPS;
@@ -36,7 +37,7 @@ bool computeGraySeparation(csICCProfileConverter* gray, icSig space, int numChan
     for (int c = 0; c < numChannels; ++c)
       out->device[size_t(f) * numChannels + c] = dev[size_t(f) * PIXEL + c];
 
-  if (space == makeSig("CMYK") && numChannels >= 4) {
+  if (device.hasBlack && numChannels >= 4) {
     out->hasKStart = true;
     for (int f = 0; f < N; ++f) {
       if (out->value(f, 3) <= GraySeparation::K_THRESHOLD) continue;

@@ -26,19 +26,21 @@ struct InkLimits {
 };
 
 // 0 and *out filled, or -1 with *out untouched when the table cannot be
-// evaluated: null tag or output, a tag refused by its parse, a table whose
-// input count is not 3 or whose output count is below 3 (a separation table
-// always has three PCS inputs; anything else comes from a malformed file and
-// is refused rather than read). Never logs on its own account; the
-// interpolator it builds may log its refusal.
+// evaluated: null interpolator, tag or output, an interpolator that refused
+// its tag, a table whose input count is not 3 or whose output count is below
+// 3 (a separation table always has three PCS inputs; anything else comes
+// from a malformed file and is refused rather than read). Never logs on its
+// own account.
 //
-// `evaluator`, when given, valid and built on this very tag (a converter's
-// interpolator), is used for the output curves instead of a new one: its
-// expanded curve tables are then built once for both the figures and the
-// converter's own conversions.
-int computeInkLimits(csICCmftTag* tag, InkLimits* out, csICCmftInterpolator* evaluator = nullptr);
+// The interpolator brings its own tag, so the grid read and the output curves
+// applied always belong to one table. A converter's interpolator serves as it
+// is: its expanded curve tables are then built once for both the figures and
+// the converter's own conversions.
+int computeInkLimits(csICCmftInterpolator* interpolator, InkLimits* out);
 
-// The same with the results in two numbers.
+// The same for a bare tag, through an interpolator made for it (which may
+// log its refusal of the tag).
+int computeInkLimits(csICCmftTag* tag, InkLimits* out);
 int computeInkLimits(csICCmftTag* tag, double* totalInk, double* blackMax);
 
 #endif

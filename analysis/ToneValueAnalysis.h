@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "csICCCodec.h"
+#include "DeviceKind.h"
 
 class csICCProfileConverter;
 
@@ -56,13 +56,13 @@ uint16_t toneValueCode(int step);
 // The tristimulus component (0 X, 1 Y, 2 Z) that channel k is measured by.
 int toneValueComponent(int channel);
 
-// Computes every channel k < numChannels regardless of what is shown.
-// `space` decides the ramp: 'RGB ' ramps start at white (65535 on every
-// channel), everything else ('CMY ', 'CMYK' and whatever else) at 0.
-// corrections[k] for k < numChannels. Returns false, leaving *out with
+// Computes every channel k < device.channels regardless of what is shown.
+// The device decides the ramp: one whose values are the complement of ink
+// (RGB) starts at white (65535 on every channel), any other at 0.
+// corrections[k] for k < device.channels. Returns false, leaving *out with
 // numChannels 0, when there is nothing to compute: null converter, null
 // pointers, or a channel count outside 3..4.
-bool computeToneValueIncrease(csICCProfileConverter* tvi, icSig space, int numChannels,
+bool computeToneValueIncrease(csICCProfileConverter* tvi, const DeviceKind& device,
                               const double* corrections, ToneValueAnalysis* out);
 
 #endif

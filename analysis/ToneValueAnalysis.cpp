@@ -31,18 +31,19 @@ double ToneValueAnalysis::at(int channel, int percent) const {
   return curves[channel].tvi[percent / 2];
 }
 
-bool computeToneValueIncrease(csICCProfileConverter* tvi, icSig space, int numChannels,
+bool computeToneValueIncrease(csICCProfileConverter* tvi, const DeviceKind& device,
                               const double* corrections, ToneValueAnalysis* out) {
   if (!out) return false;
   *out = ToneValueAnalysis();
+  const int numChannels = device.channels;
   if (!tvi || !corrections || numChannels < 3 || numChannels > 4) return false;
 
   constexpr int N = ToneValueAnalysis::STEPS;
-  const bool rgb = space == makeSig("RGB ");
+  const bool fromWhite = device.complementOfInk;
   for (int j = 0; j < N; ++j) out->nominal[j] = toneValueNominal(j);
   out->numChannels = numChannels;
 
-  std::vector<uint16_t> device(size_t(N) * PIXEL);
+  std::vector<uint16_t> ramp(size_t(N) * PIXEL);
   std::vector<uint16_t> pcs(size_t(N) * PIXEL);
   for (int k = 0; k < numChannels; ++k) {
     ToneValueCurve& curve = out->curves[k];
@@ -50,15 +51,15 @@ bool computeToneValueIncrease(csICCProfileConverter* tvi, icSig space, int numCh
     curve.correction = std::isfinite(c) ? c : 0.0;
 
     for (int j = 0; j < N; ++j) {
-      uint16_t* px = device.data() + size_t(j) * PIXEL;
+      uint16_t* px = ramp.data() + size_t(j) * PIXEL;
       const uint16_t v = toneValueCode(j);
-      for (unsigned ch = 0; ch < PIXEL; ++ch) px[ch] = rgb ? 65535 : 0;
-      px[k] = rgb ? uint16_t(65535 - v) : v;
+      for (unsigned ch = 0; ch < PIXEL; ++ch) px[ch] = fromWhite ? 65535 : 0;
+      px[k] = fromWhite ? uint16_t(65535 - v) : v;
     }
     // A converter that cannot convert leaves the output as it was: zeros,
     // which read as paper == solid below.
     std::fill(pcs.begin(), pcs.end(), uint16_t(0));
-    tvi->convert(device.data(), pcs.data(), N, PIXEL, PIXEL);
+    tvi->convert(ramp.data(), pcs.data(), N, PIXEL, PIXEL);
     lab16v2ToXYZ16Fast(pcs.data(), pcs.data(), N, PIXEL, PIXEL);
 
     const int comp = toneValueComponent(k);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "csICCCodec.h"
+#include "DeviceKind.h"
 
 class csICCProfileConverter;
 
@@ -32,9 +32,10 @@ struct GraySeparation {
   uint16_t value(int step, int channel) const {
     return device[size_t(step) * size_t(numChannels) + size_t(channel)];
   }
-  // Chart value: 0..255 for RGB, percent otherwise.
-  double chartValue(int step, int channel, bool rgb) const {
-    return value(step, channel) / 65535.0 * (rgb ? 255.0 : 100.0);
+  // Chart value: 0..255 for a device whose values are the complement of ink
+  // (RGB), percent otherwise.
+  double chartValue(int step, int channel, bool complementOfInk) const {
+    return value(step, channel) / 65535.0 * (complementOfInk ? 255.0 : 100.0);
   }
 };
 
@@ -43,11 +44,11 @@ float grayRampLightness(int step);
 uint16_t grayRampCode(int step);
 constexpr uint16_t GRAY_NEUTRAL_AB = 32896;
 
-// The device space decides: 'CMYK' gets the K start figures. numChannels is
-// the profile's device channel count (1..15). The converter is used as it is;
-// one that cannot convert yields all-zero device values. False, with *out
-// emptied, on null pointers or a channel count outside 1..15.
-bool computeGraySeparation(csICCProfileConverter* gray, icSig space, int numChannels,
+// device.channels values per step (1..15); a device with a black fourth
+// channel gets the K start figures. The converter is used as it is; one that
+// cannot convert yields all-zero device values. False, with *out emptied, on
+// null pointers or a channel count outside 1..15.
+bool computeGraySeparation(csICCProfileConverter* gray, const DeviceKind& device,
                            GraySeparation* out);
 
 #endif

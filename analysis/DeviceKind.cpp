@@ -1,0 +1,52 @@
+#include "DeviceKind.h"
+
+namespace {
+
+constexpr ChartColor CYAN{0, 255, 255}, MAGENTA{255, 0, 255}, YELLOW{255, 255, 0}, BLACK{0, 0, 0};
+constexpr ChartColor RED{255, 0, 0}, GREEN{0, 255, 0}, BLUE{0, 0, 255};
+
+DeviceKind cmyk() {
+  DeviceKind k;
+  k.space = makeSig("CMYK");
+  k.channels = 4;
+  k.name = "CMYK";
+  const char* const names[4] = {"Cyan", "Magenta", "Yellow", "Black"};
+  const ChartColor inks[4] = {CYAN, MAGENTA, YELLOW, BLACK};
+  for (int c = 0; c < 4; ++c) {
+    k.channelNames[c] = names[c];
+    k.inkColors[c] = k.channelColors[c] = inks[c];
+  }
+  k.hasBlack = true;
+  return k;
+}
+
+DeviceKind cmy() {
+  DeviceKind k = cmyk();
+  k.space = makeSig("CMY ");
+  k.channels = 3;
+  k.name = "CMY";
+  k.channelNames[3] = "";
+  k.inkColors[3] = k.channelColors[3] = ChartColor();
+  k.hasBlack = false;
+  return k;
+}
+
+DeviceKind rgb() {
+  DeviceKind k = cmy();
+  k.space = makeSig("RGB ");
+  k.name = "RGB";
+  k.channelColors[0] = RED;
+  k.channelColors[1] = GREEN;
+  k.channelColors[2] = BLUE;
+  k.complementOfInk = true;
+  return k;
+}
+
+}  // namespace
+
+const DeviceKind* DeviceKind::forSpace(icSig space) {
+  static const DeviceKind kinds[] = {cmyk(), cmy(), rgb()};
+  for (const DeviceKind& k : kinds)
+    if (k.space == space) return &k;
+  return nullptr;
+}

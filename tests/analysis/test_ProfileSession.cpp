@@ -1,0 +1,421 @@
+// The profile session: every refusal with what its message names, the order
+// of the checks, opening from files and from memory, the device kinds, the
+// converters of an accepted profile and the one mapping of the intent boxes,
+// how often converters are prepared, and a refused profile leaving the
+// session as it was.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AnalysisModels.h"
+#include "LogProbe.h"
+#include "ProfileSession.h"
+#include "csICCLog.h"
+
+namespace {
+
+using namespace analysistest;
+using testsupport::Bytes;
+using testsupport::TagSpec;
+using Failure = ProfileSession::Failure;
+
+// A usable CMYK printer profile: A2B0..2 and B2A0..2 sharing one table each.
+std::vector<TagSpec> cmykTags() {
+  const PrintModel m;
+  const Bytes a2b = printA2B(m), b2a = printB2A(m);
+  return {{"A2B0", a2b}, {"A2B1", a2b}, {"A2B2", a2b}, {"B2A0", b2a}, {"B2A1", b2a}, {"B2A2", b2a}};
+}
+
+std::vector<TagSpec> onlyB2A() {
+  const Bytes b2a = printB2A(PrintModel());
+  return {{"B2A0", b2a}, {"B2A1", b2a}, {"B2A2", b2a}};
+}
+
+// Three-channel tables (the slice model), for CMY and RGB devices.
+std::vector<TagSpec> threeChannelTags() { return {{"A2B0", sliceA2B()}, {"B2A0", sliceB2A(60)}}; }
+
+Bytes cut(Bytes b, size_t size) {
+  b.resize(size);
+  return b;
+}
+
+class ProfileSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearLog();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("gamutry-session-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    clearLog();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  std::string write(const std::string& name, const Bytes& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }
+
+  ProfileSession::Outcome open(ProfileSession& s, const Bytes& bytes, int gray = 1, int map = 1) {
+    return s.openMemory(bytes.data(), bytes.size(), gray, map);
+  }
+
+  std::filesystem::path dir_;
+};
+
+// Each check with what its message names, and the first failing check
+// reported when a profile has several faults. From memory and from a file
+// alike; the session holds nothing afterwards.
+TEST_F(ProfileSessionTest, RefusalsInTheOrderOfTheChecks) {
+  struct Case {
+    const char* name;
+    std::vector<TagSpec> tags;
+    const char *cls, *space, *pcs;
+    Failure failure;
+    const char* signature;
+  };
+  const Case cases[] = {
+      {"input class", cmykTags(), "scnr", "CMYK", "Lab ", Failure::NotOutputClass, "scnr"},
+      {"link class", cmykTags(), "link", "CMYK", "Lab ", Failure::NotOutputClass, "link"},
+      {"gray printer", cmykTags(), "prtr", "GRAY", "Lab ", Failure::UnsupportedSpace, "GRAY"},
+      {"six-colour printer", cmykTags(), "prtr", "6CLR", "Lab ", Failure::UnsupportedSpace, "6CLR"},
+      {"CMYK printer with XYZ", cmykTags(), "prtr", "CMYK", "XYZ ", Failure::UnsupportedPcs,
+       "XYZ "},
+      {"CMYK printer with B2A only", onlyB2A(), "prtr", "CMYK", "Lab ", Failure::NoA2BTables, ""},
+      {"every fault: class first", onlyB2A(), "scnr", "GRAY", "XYZ ", Failure::NotOutputClass,
+       "scnr"},
+      {"space before PCS and tables", onlyB2A(), "mntr", "GRAY", "XYZ ", Failure::UnsupportedSpace,
+       "GRAY"},
+      {"PCS before tables", onlyB2A(), "prtr", "RGB ", "XYZ ", Failure::UnsupportedPcs, "XYZ "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = testsupport::makeProfile(c.tags, c.cls, c.space, c.pcs);
+    ProfileSession s;
+    const ProfileSession::Outcome fromMemory = open(s, bytes);
+    const ProfileSession::Outcome fromFile = s.openFile(write("refused.icc", bytes), 1, 1);
+    for (const ProfileSession::Outcome& o : {fromMemory, fromFile}) {
+      EXPECT_EQ(o.failure, c.failure);
+      EXPECT_FALSE(o.accepted());
+      EXPECT_EQ(o.signatureText, c.signature);
+      EXPECT_FALSE(o.logExplains());
+    }
+    EXPECT_FALSE(s.holdsProfile());
+    EXPECT_FALSE(s.profile() || s.device() || s.grayConverter() || s.mapConverter() ||
+                 s.tviConverter());
+    EXPECT_EQ(s.preparations(), 0u);
+  }
+}
+
+TEST_F(ProfileSessionTest, FilesThatCannotBeOpened) {
+  ProfileSession s;
+  const ProfileSession::Outcome missing = s.openFile((dir_ / "no such profile.icc").string(), 1, 1);
+  EXPECT_EQ(missing.failure, Failure::OpenFailed);
+  EXPECT_TRUE(missing.signatureText.empty());
+  EXPECT_FALSE(missing.logExplains());
+  // A folder opens on some systems but is no profile.
+  const ProfileSession::Outcome folder = s.openFile(dir_.string(), 1, 1);
+  EXPECT_TRUE(folder.failure == Failure::OpenFailed || folder.failure == Failure::ReadFailed);
+  // An empty path fails to open in the same way.
+  EXPECT_EQ(s.openFile("", 1, 1).failure, Failure::OpenFailed);
+  EXPECT_FALSE(s.holdsProfile());
+}
+
+TEST_F(ProfileSessionTest, NonAsciiPathIsOpened) {
+  const std::string path =
+      write("Drucker \xC3\x84\xC3\x96\xC3\x9C \xC3\x9F.icc", testsupport::makeProfile(cmykTags()));
+  ProfileSession s;
+  EXPECT_TRUE(s.openFile(path, 1, 1).accepted()) << testsupport::logAsText();
+}
+
+// Bytes the engine cannot read: the log explains the refusal and is left for
+// the caller to dump and clear.
+TEST_F(ProfileSessionTest, UnreadableBytesLeaveTheExplanationInTheLog) {
+  const Bytes whole = testsupport::makeProfile(cmykTags());
+  Bytes noAcsp = whole;
+  noAcsp[36] = 'x';
+  const struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* logged;  // an error text the file read leaves, when fixed
+  } cases[] = {
+      {"empty", Bytes(), "fread() of whole profile failed"},
+      {"header cut", cut(whole, 100), nullptr},
+      {"tags cut", cut(whole, whole.size() - 700), nullptr},
+      {"no acsp", noAcsp, "no 'acsp' signature in profile header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileSession s;
+    clearLog();
+    const ProfileSession::Outcome fromFile = s.openFile(write("unreadable.icc", c.bytes), 1, 1);
+    EXPECT_EQ(fromFile.failure, Failure::ReadFailed);
+    EXPECT_TRUE(fromFile.logExplains());
+    EXPECT_GT(testsupport::countAtLeast(LOG_ERROR), 0u) << testsupport::logAsText();
+    if (c.logged) {
+      EXPECT_NE(testsupport::logAsText().find(c.logged), std::string::npos)
+          << testsupport::logAsText();
+    }
+    clearLog();
+    const uint8_t nothing = 0;
+    const ProfileSession::Outcome fromMemory =
+        s.openMemory(c.bytes.empty() ? &nothing : c.bytes.data(), c.bytes.size(), 1, 1);
+    EXPECT_EQ(fromMemory.failure, Failure::ReadFailed);
+    EXPECT_GT(testsupport::countAtLeast(LOG_ERROR), 0u);
+    EXPECT_FALSE(s.holdsProfile());
+  }
+}
+
+// Accepted profiles with the device kind each resolves to.
+TEST_F(ProfileSessionTest, AcceptedProfilesAndTheirDevices) {
+  const Bytes b2a = printB2A(PrintModel());
+  const struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* device;
+    int channels;
+    bool complementOfInk, hasBlack;
+  } cases[] = {
+      {"CMYK printer", testsupport::makeProfile(cmykTags()), "CMYK", 4, false, true},
+      {"CMY printer", testsupport::makeProfile(threeChannelTags(), "prtr", "CMY "), "CMY", 3, false,
+       false},
+      {"RGB display", testsupport::makeProfile(threeChannelTags(), "mntr", "RGB "), "RGB", 3, true,
+       false},
+      {"A2B1 only", testsupport::makeProfile({{"A2B1", printA2B(PrintModel())}, {"B2A0", b2a}}),
+       "CMYK", 4, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProfileSession s;
+    const ProfileSession::Outcome o = s.openFile(write("accepted.icc", c.bytes), 1, 1);
+    ASSERT_TRUE(o.accepted()) << testsupport::logAsText();
+    EXPECT_TRUE(o.signatureText.empty());
+    EXPECT_FALSE(o.logExplains());
+    ASSERT_TRUE(s.holdsProfile() && s.device());
+    EXPECT_STREQ(s.device()->name, c.device);
+    EXPECT_EQ(s.device()->channels, c.channels);
+    EXPECT_EQ(s.device()->complementOfInk, c.complementOfInk);
+    EXPECT_EQ(s.device()->hasBlack, c.hasBlack);
+    EXPECT_EQ(s.device()->space, s.profile()->header().colorSpace());
+    EXPECT_EQ(s.tviConverter()->numInputChannels(), c.channels);
+  }
+}
+
+TEST(DeviceKind, CaptionsAndChartColoursOfEachSpace) {
+  const DeviceKind* cmyk = DeviceKind::forSpace(makeSig("CMYK"));
+  const DeviceKind* cmy = DeviceKind::forSpace(makeSig("CMY "));
+  const DeviceKind* rgb = DeviceKind::forSpace(makeSig("RGB "));
+  ASSERT_TRUE(cmyk && cmy && rgb);
+  EXPECT_EQ(DeviceKind::forSpace(makeSig("GRAY")), nullptr);
+  EXPECT_EQ(DeviceKind::forSpace(makeSig("CMY\0")), nullptr);
+  auto rgbOf = [](const ChartColor& c) { return std::vector<int>{c.r, c.g, c.b}; };
+  const std::vector<int> C{0, 255, 255}, M{255, 0, 255}, Y{255, 255, 0}, K{0, 0, 0};
+  const char* const names[4] = {"Cyan", "Magenta", "Yellow", "Black"};
+  for (const DeviceKind* d : {cmyk, cmy, rgb}) {
+    SCOPED_TRACE(d->name);
+    // Every device shows the ink captions and ink colours on its tone curves.
+    for (int k = 0; k < d->channels; ++k) EXPECT_STREQ(d->channelNames[k], names[k]);
+    EXPECT_EQ(rgbOf(d->inkColors[0]), C);
+    EXPECT_EQ(rgbOf(d->inkColors[1]), M);
+    EXPECT_EQ(rgbOf(d->inkColors[2]), Y);
+  }
+  EXPECT_EQ(rgbOf(cmyk->inkColors[3]), K);
+  EXPECT_EQ(rgbOf(cmyk->channelColors[3]), K);
+  EXPECT_EQ(rgbOf(cmy->channelColors[0]), C);
+  EXPECT_EQ(rgbOf(rgb->channelColors[0]), (std::vector<int>{255, 0, 0}));
+  EXPECT_EQ(rgbOf(rgb->channelColors[1]), (std::vector<int>{0, 255, 0}));
+  EXPECT_EQ(rgbOf(rgb->channelColors[2]), (std::vector<int>{0, 0, 255}));
+  EXPECT_STREQ(cmy->channelNames[3], "");
+}
+
+// The one mapping of the intent boxes, and the converters an accepted
+// profile gets from it.
+TEST_F(ProfileSessionTest, IntentBoxIndicesSelectIntentAndWhite) {
+  using C = csICCProfileConverter;
+  const struct {
+    int index, intent, whiteMode;
+  } cases[] = {{0, 0, C::RELATIVE}, {1, 1, C::RELATIVE},  {2, 2, C::RELATIVE},
+               {3, 1, C::ABSOLUTE}, {-1, 1, C::RELATIVE}, {4, 1, C::RELATIVE},
+               {9, 1, C::RELATIVE}, {100, 1, C::RELATIVE}};
+  const Bytes bytes = testsupport::makeProfile(cmykTags());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    const ProfileSession::IntentChoice choice = ProfileSession::intentForIndex(c.index);
+    EXPECT_EQ(choice.intent, c.intent);
+    EXPECT_EQ(choice.whiteMode, c.whiteMode);
+
+    C bare(nullptr, C::B2A, 0, C::ABSOLUTE_Y100);
+    ProfileSession::prepareForIndex(&bare, c.index);
+    EXPECT_EQ(bare.intent(), c.intent);
+    EXPECT_EQ(bare.whiteMode(), c.whiteMode);
+
+    // Loaded with the index in the gray box and 2 in the map box.
+    ProfileSession s;
+    ASSERT_TRUE(open(s, bytes, c.index, 2).accepted()) << testsupport::logAsText();
+    const C* gray = s.grayConverter();
+    EXPECT_EQ(gray->direction(), C::B2A);
+    EXPECT_EQ(gray->intent(), c.intent);
+    EXPECT_EQ(gray->whiteMode(), c.whiteMode);
+    EXPECT_EQ(s.mapConverter()->direction(), C::B2A);
+    EXPECT_EQ(s.mapConverter()->intent(), 2);
+    EXPECT_EQ(s.mapConverter()->whiteMode(), C::RELATIVE);
+    EXPECT_EQ(s.tviConverter()->direction(), C::A2B);
+    EXPECT_EQ(s.tviConverter()->intent(), 1);
+    EXPECT_EQ(s.tviConverter()->whiteMode(), C::RELATIVE);
+    EXPECT_TRUE(gray->isReady() && s.mapConverter()->isReady() && s.tviConverter()->isReady());
+    EXPECT_EQ(gray->numOutputChannels(), 4);
+  }
+  clearLog();
+  EXPECT_EQ(ProfileSession::prepareForIndex(nullptr, 0), -1);
+  clearLog();
+}
+
+TEST_F(ProfileSessionTest, OnlyA2B1ServesTheToneConverter) {
+  ProfileSession s;
+  ASSERT_TRUE(open(s, testsupport::makeProfile(
+                          {{"A2B1", printA2B(PrintModel())}, {"B2A0", printB2A(PrintModel())}}))
+                  .accepted());
+  EXPECT_EQ(static_cast<const void*>(s.tviConverter()->table()),
+            static_cast<const void*>(s.profile()->tagTable().findTag(makeSig("A2B1"))));
+}
+
+// A load prepares each converter once; the intent slots that follow it find
+// their converter prepared already. A later change prepares that converter
+// once; an index that selects what is prepared prepares nothing.
+TEST_F(ProfileSessionTest, EachConverterIsPreparedOncePerChange) {
+  ProfileSession s;
+  const Bytes bytes = testsupport::makeProfile(cmykTags());
+  EXPECT_EQ(s.setGrayIntent(1), -1);  // nothing held
+  ASSERT_TRUE(open(s, bytes, 1, 0).accepted());
+  EXPECT_EQ(s.preparations(), 3u);
+  const struct {
+    const char* step;
+    bool gray;
+    int index;
+    unsigned preparations;
+  } steps[] = {
+      {"gray box as loaded", true, 1, 3},   {"map box as loaded", false, 0, 3},
+      {"gray to saturation", true, 2, 4},   {"gray saturation again", true, 2, 4},
+      {"map to absolute", false, 3, 5},     {"gray to 7, read as 1", true, 7, 6},
+      {"gray back to 1: as 7", true, 1, 6}, {"map to relative", false, 1, 7},
+  };
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.step);
+    EXPECT_EQ(st.gray ? s.setGrayIntent(st.index) : s.setMapIntent(st.index), 0);
+    EXPECT_EQ(s.preparations(), st.preparations);
+  }
+  ASSERT_TRUE(open(s, bytes, 2, 2).accepted());
+  EXPECT_EQ(s.preparations(), 10u);
+}
+
+// An intent whose table the converter refuses: the failure is reported and
+// the next request for it prepares again; the profile stays held.
+TEST_F(ProfileSessionTest, FailedIntentPreparationIsTriedAgain) {
+  const PrintModel m;
+  const Bytes b2a = printB2A(m);
+  ProfileSession s;
+  ASSERT_TRUE(
+      open(s, testsupport::makeProfile(
+                  {{"A2B0", printA2B(m)}, {"B2A0", b2a}, {"B2A1", b2a}, {"B2A2", cut(b2a, 200)}}))
+          .accepted());
+  const csICCProfile* profile = s.profile();
+  EXPECT_NE(s.setGrayIntent(2), 0);
+  EXPECT_EQ(s.preparations(), 4u);
+  EXPECT_FALSE(s.grayConverter()->isReady());
+  EXPECT_NE(s.setGrayIntent(2), 0);
+  EXPECT_EQ(s.preparations(), 5u);
+  EXPECT_EQ(s.setGrayIntent(0), 0);
+  EXPECT_TRUE(s.grayConverter()->isReady());
+  EXPECT_EQ(s.profile(), profile);
+  clearLog();
+}
+
+// A2B tables but no B2A table pass every check, then the gray converter
+// cannot find its table; an A2B2 alone passes the A2B check, then the tone
+// value converter (intent 1, else the intent-0 table) finds none; a cut A2B
+// table fails the last converter too. Either way nothing is held and the log
+// explains it.
+TEST_F(ProfileSessionTest, PreparationFailuresHoldNothing) {
+  const PrintModel m;
+  const struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* logged;
+  } cases[] = {
+      {"no B2A", testsupport::makeProfile({{"A2B0", printA2B(m)}}), "B2A0"},
+      {"A2B2 only", testsupport::makeProfile({{"A2B2", printA2B(m)}, {"B2A0", printB2A(m)}}),
+       "A2B0"},
+      {"cut A2B",
+       testsupport::makeProfile({{"A2B0", cut(printA2B(m), 200)}, {"B2A0", printB2A(m)}}), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearLog();
+    ProfileSession s;
+    const ProfileSession::Outcome o = open(s, c.bytes);
+    EXPECT_EQ(o.failure, Failure::PrepareFailed);
+    EXPECT_TRUE(o.logExplains());
+    EXPECT_GT(testsupport::countAtLeast(LOG_ERROR), 0u);
+    if (c.logged) {
+      EXPECT_NE(testsupport::logAsText().find(c.logged), std::string::npos)
+          << testsupport::logAsText();
+    }
+    EXPECT_FALSE(s.holdsProfile());
+    EXPECT_FALSE(s.grayConverter() || s.mapConverter() || s.tviConverter());
+  }
+  clearLog();
+}
+
+// After any refusal the session holds the very profile and converters it
+// held, and they still convert.
+TEST_F(ProfileSessionTest, RefusalKeepsWhatWasHeld) {
+  const PrintModel m;
+  const Bytes good = testsupport::makeProfile(cmykTags());
+  const Bytes refused[] = {
+      Bytes(1, 'x'),
+      testsupport::makeProfile(cmykTags(), "scnr"),
+      testsupport::makeProfile(cmykTags(), "prtr", "GRAY"),
+      testsupport::makeProfile(cmykTags(), "prtr", "CMYK", "XYZ "),
+      testsupport::makeProfile(onlyB2A()),
+      testsupport::makeProfile({{"A2B0", printA2B(m)}}),
+      testsupport::makeProfile({{"A2B0", cut(printA2B(m), 200)}, {"B2A0", printB2A(m)}}),
+  };
+  ProfileSession s;
+  ASSERT_TRUE(open(s, good).accepted());
+  const csICCProfile* profile = s.profile();
+  const DeviceKind* device = s.device();
+  const csICCProfileConverter *gray = s.grayConverter(), *map = s.mapConverter(),
+                              *tvi = s.tviConverter();
+  for (const Bytes& bytes : refused) {
+    EXPECT_FALSE(open(s, bytes).accepted());
+    EXPECT_EQ(s.profile(), profile);
+    EXPECT_EQ(s.device(), device);
+    EXPECT_EQ(s.grayConverter(), gray);
+    EXPECT_EQ(s.mapConverter(), map);
+    EXPECT_EQ(s.tviConverter(), tvi);
+  }
+  EXPECT_FALSE(s.openFile((dir_ / "missing.icc").string(), 1, 1).accepted());
+  EXPECT_EQ(s.profile(), profile);
+  uint16_t cmyk[4] = {0, 0, 0, 0}, lab[3] = {0, 0, 0};
+  EXPECT_EQ(s.tviConverter()->convert(cmyk, lab, 1, 4, 3), 0);
+  EXPECT_GT(lab[0], 50000);
+
+  // A second accepted profile replaces the first.
+  ASSERT_TRUE(open(s, testsupport::makeProfile(threeChannelTags(), "prtr", "RGB ")).accepted());
+  EXPECT_STREQ(s.device()->name, "RGB");
+  EXPECT_EQ(s.tviConverter()->numInputChannels(), 3);
+  clearLog();
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "ToneValueTab.h"
+
+#include "AnalysisTab.h"
+#include "Diagram.h"
+#include "ProfileSession.h"
+#include "ToneValueAnalysis.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+QColor qColor(const ChartColor& c) { return QColor(c.r, c.g, c.b); }
+
+// A correction text that is not a number counts as 0 (a flat curve).
+double correctionOf(const QLineEdit* edit) {
+  bool ok = false;
+  const double v = edit->text().toDouble(&ok);
+  return ok ? v : 0.0;
+}
+
+}  // namespace
+
+ToneValueTab::ToneValueTab(const Widgets& widgets, const ProfileSession& session)
+    : w_(widgets), session_(session) {}
+
+void ToneValueTab::setUpChart() {
+  w_.chart->background = QColor(128, 128, 128, 255);
+  ChartFrame frame;
+  frame.autoY = true;
+  frame.yStep = 2;
+  frame.xLabel = tr("%");
+  frame.yLabel = tr("%");
+  applyChartFrame(*w_.chart, frame);
+  chartSetUp_ = true;
+}
+
+void ToneValueTab::showDevice() {
+  const DeviceKind* device = session_.device();
+  if (!device) return;
+  if (!chartSetUp_) setUpChart();
+  const int n = device->channels;
+  for (int k = 0; k < 4; ++k) {
+    if (k < n)
+      w_.show[k]->setText(QCoreApplication::translate("ProfileInfoForm", device->channelNames[k]));
+    w_.show[k]->setVisible(k < n);
+    w_.correction[k]->setVisible(k < n);
+  }
+  Diagram* d = w_.chart;
+  d->setNumLists(unsigned(n));
+  for (int k = 0; k < n; ++k) {
+    d->setColor(unsigned(k), qColor(device->inkColors[k]));
+    d->setDataStyle(unsigned(k), 1);
+    d->setPointSize(unsigned(k), 6);
+  }
+}
+
+void ToneValueTab::update() {
+  const DeviceKind* device = session_.device();
+  if (!device) return;
+  const int n = device->channels;
+  Diagram* d = w_.chart;
+  d->clearLists();
+  for (int k = 0; k < n; ++k) d->setShown(unsigned(k), w_.show[k]->isChecked());
+
+  double corrections[4] = {};
+  for (int k = 0; k < n; ++k) corrections[k] = correctionOf(w_.correction[k]);
+  ToneValueAnalysis tva;
+  computeToneValueIncrease(session_.tviConverter(), *device, corrections, &tva);
+  for (int k = 0; k < tva.numChannels; ++k) {
+    const ToneValueCurve& curve = tva.curves[k];
+    if (!curve.drawn) continue;  // paper == solid: no tone scale, no curve
+    for (int j = 0; j < ToneValueAnalysis::STEPS; ++j)
+      d->appendPoint(unsigned(k), tva.nominal[j], curve.tvi[j], 0);
+  }
+  d->repaint();
+}
