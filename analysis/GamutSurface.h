@@ -43,7 +43,7 @@ struct GamutSurfaceOptions {
   // the table's nodes. At least 2, at most 129.
   int deviceGrid = 0;
   // Lattice step of the boundary, delta E.
-  double latticeStep = 1.0;
+  double latticeStep = 2.0;
 };
 
 struct GamutSurface {

@@ -56,18 +56,26 @@ std::vector<Cone> conesOf(const TriangleMesh& mesh, const V3& apex) {
 }
 
 // Clips a convex polygon of rays to {normal . x >= 0} (with `strict`,
-// {normal . x > 0}); returns the count.
-int clip(const V3* in, int n, const V3& normal, V3* out, bool strict = false) {
-  int m = 0;
+// {normal . x > 0}). Returns the polygon: `in` itself when every ray is
+// kept, otherwise `out` holding the clipped rays; `n` becomes the count.
+const V3* clip(const V3* in, int& n, const V3& normal, V3* out, bool strict = false) {
+  double f[8];
+  int kept = 0;
   for (int i = 0; i < n; ++i) {
-    const V3& p = in[i];
-    const V3& q = in[(i + 1) % n];
-    const double fp = dot(normal, p), fq = dot(normal, q);
-    const bool inP = strict ? fp > 0 : fp >= 0, inQ = strict ? fq > 0 : fq >= 0;
-    if (inP) out[m++] = p;
-    if (inP != inQ) out[m++] = (1.0 / (fp - fq)) * (fp * q - fq * p);
+    f[i] = dot(normal, in[i]);
+    kept += strict ? f[i] > 0 : f[i] >= 0;
   }
-  return m;
+  if (kept == n) return in;
+  int m = 0;
+  if (kept > 0)
+    for (int i = 0; i < n; ++i) {
+      const int j = i + 1 == n ? 0 : i + 1;
+      const bool inI = strict ? f[i] > 0 : f[i] >= 0, inJ = strict ? f[j] > 0 : f[j] >= 0;
+      if (inI) out[m++] = in[i];
+      if (inI != inJ) out[m++] = (1.0 / (f[i] - f[j])) * (f[i] * in[j] - f[j] * in[i]);
+    }
+  n = m;
+  return out;
 }
 
 // Volume of the pyramid from the apex over the rays cut by cap . x = 1.
@@ -92,13 +100,11 @@ bool separates(const Cone& a, const Cone& b) {
 
 double commonVolume(const Cone& a, const Cone& b) {
   if (separates(a, b) || separates(b, a)) return 0.0;
-  V3 buf[2][8];
+  V3 buf[3][8];
   int n = 3;
-  for (int k = 0; k < 3; ++k) buf[0][k] = a.ray[k];
-  int cur = 0;
+  const V3* poly = a.ray;
   for (int k = 0; k < 3; ++k) {
-    n = clip(buf[cur], n, b.side[k], buf[1 - cur]);
-    cur = 1 - cur;
+    poly = clip(poly, n, b.side[k], buf[k]);
     if (n < 3) return 0.0;
   }
   // Where a's plane is nearer (a.cap . x > b.cap . x) it bounds the
@@ -106,10 +112,11 @@ double commonVolume(const Cone& a, const Cone& b) {
   // side only (for a triangle met twice, that is all of them).
   const V3 split = a.cap - b.cap;
   V3 piece[8];
-  const int na = clip(buf[cur], n, split, piece);
-  double v = pyramid(piece, na, a.cap);
-  const int nb = clip(buf[cur], n, -1.0 * split, piece, true);
-  v += pyramid(piece, nb, b.cap);
+  int na = n, nb = n;
+  const V3* nearA = clip(poly, na, split, piece);
+  double v = pyramid(nearA, na, a.cap);
+  const V3* nearB = clip(poly, nb, -1.0 * split, piece, true);
+  v += pyramid(nearB, nb, b.cap);
   return v;
 }
 
@@ -126,53 +133,64 @@ struct Bins {
   std::vector<int> items;
 };
 
+double coord(const V3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+// The cells of the footprint of rays `poly` (n of them, all within the
+// pyramid of `face`).
+template <typename Fn>
+void footprint(int grid, int face, const V3* poly, int n, Fn fn) {
+  const int k = face / 2, j = (k + 1) % 3, l = (k + 2) % 3;
+  const double s = (face & 1) ? -1.0 : 1.0;
+  double lo[2] = {1, 1}, hi[2] = {-1, -1};
+  for (int i = 0; i < n; ++i) {
+    const double m = s * coord(poly[i], k);
+    if (!(m > 0)) {  // a corner on the apex plane: the whole face
+      lo[0] = lo[1] = -1, hi[0] = hi[1] = 1;
+      break;
+    }
+    const double u = coord(poly[i], j) / m, v = coord(poly[i], l) / m;
+    lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
+    lo[1] = std::min(lo[1], v), hi[1] = std::max(hi[1], v);
+  }
+  auto cell = [grid](double t) {
+    return std::max(0, std::min(grid - 1, int(std::floor((t + 1) * 0.5 * grid))));
+  };
+  const int u0 = cell(lo[0]), u1 = cell(hi[0]), v0 = cell(lo[1]), v1 = cell(hi[1]);
+  for (int u = u0; u <= u1; ++u)
+    for (int v = v0; v <= v1; ++v) fn((face * grid + u) * grid + v);
+}
+
+bool withinFace(const V3& r, int face) {
+  const int k = face / 2;
+  const double m = ((face & 1) ? -1.0 : 1.0) * coord(r, k);
+  return m >= std::fabs(coord(r, (k + 1) % 3)) && m >= std::fabs(coord(r, (k + 2) % 3));
+}
+
 // Calls fn(cell) for every cell of the cone's footprint.
 template <typename Fn>
 void forCells(int grid, const Cone& c, Fn fn) {
+  // Mostly all three corners look at one face.
+  const V3& r = c.ray[0];
+  const double ax = std::fabs(r.x), ay = std::fabs(r.y), az = std::fabs(r.z);
+  const int k = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
+  const int major = 2 * k + (coord(r, k) < 0);
+  if (withinFace(c.ray[1], major) && withinFace(c.ray[2], major))
+    return footprint(grid, major, c.ray, 3, fn);
+  // Otherwise the cone is clipped to each face's pyramid
+  // s x_k >= |x_j|, s x_k >= |x_l|.
   for (int face = 0; face < 6; ++face) {
-    const int k = face / 2, j = (k + 1) % 3, l = (k + 2) % 3;
-    const double s = (face & 1) ? -1.0 : 1.0;
-    auto coord = [](const V3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
-    V3 buf[2][10];
+    const int fk = face / 2, j = (fk + 1) % 3, l = (fk + 2) % 3;
+    V3 buf[4][8];
     int n = 3;
-    for (int i = 0; i < 3; ++i) buf[0][i] = c.ray[i];
-    int cur = 0;
-    bool inside = true;  // all corners already within this face's pyramid
-    for (int i = 0; i < 3; ++i) {
-      const double m = s * coord(c.ray[i], k);
-      if (!(m >= std::fabs(coord(c.ray[i], j)) && m >= std::fabs(coord(c.ray[i], l))))
-        inside = false;
+    const V3* poly = c.ray;
+    for (int plane = 0; plane < 4 && n >= 3; ++plane) {
+      V3 normal{0, 0, 0};
+      double* nc[3] = {&normal.x, &normal.y, &normal.z};
+      *nc[fk] = (face & 1) ? -1.0 : 1.0;
+      *nc[plane < 2 ? j : l] = (plane & 1) ? 1.0 : -1.0;
+      poly = clip(poly, n, normal, buf[plane]);
     }
-    if (!inside) {
-      // Clip to the pyramid s x_k >= |x_j|, s x_k >= |x_l|.
-      for (int plane = 0; plane < 4 && n >= 3; ++plane) {
-        V3 normal{0, 0, 0};
-        double* nc[3] = {&normal.x, &normal.y, &normal.z};
-        *nc[k] = s;
-        *nc[plane < 2 ? j : l] = (plane & 1) ? 1.0 : -1.0;
-        n = clip(buf[cur], n, normal, buf[1 - cur]);
-        cur = 1 - cur;
-      }
-      if (n < 3) continue;
-    }
-    double lo[2] = {1, 1}, hi[2] = {-1, -1};
-    for (int i = 0; i < n; ++i) {
-      const double m = s * coord(buf[cur][i], k);
-      if (!(m > 0)) {  // a corner on the apex plane: the whole face
-        lo[0] = lo[1] = -1, hi[0] = hi[1] = 1;
-        break;
-      }
-      const double u = coord(buf[cur][i], j) / m, v = coord(buf[cur][i], l) / m;
-      lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
-      lo[1] = std::min(lo[1], v), hi[1] = std::max(hi[1], v);
-    }
-    auto cell = [grid](double t) {
-      return std::max(0, std::min(grid - 1, int(std::floor((t + 1) * 0.5 * grid))));
-    };
-    const int u0 = cell(lo[0]), u1 = cell(hi[0]), v0 = cell(lo[1]), v1 = cell(hi[1]);
-    for (int u = u0; u <= u1; ++u)
-      for (int v = v0; v <= v1; ++v) fn((face * grid + u) * grid + v);
-    if (inside) return;
+    if (n >= 3) footprint(grid, face, poly, n, fn);
   }
 }
 

@@ -34,9 +34,10 @@ GamutSurfaceOptions withStep(double step, int grid = 0) {
   return o;
 }
 
-#define REQUIRE_FILE(path)                                                                 \
-  if ((path).empty()) GTEST_SKIP() << "profile not available (generator not built or not " \
-                                      "installed)"
+#define REQUIRE_FILE(path)                                             \
+  if ((path).empty())                                                  \
+  GTEST_SKIP() << "profile not available (generator not built or not " \
+                  "installed)"
 
 // Generators of the linear tables (delta L*, a*, b* per channel at 100 %):
 // corners fall on whole codes of both lut encodings.
@@ -58,8 +59,8 @@ TEST(GamutSurface, LinearTablesHaveTheirExactVolumes) {
   } cases[] = {
       {"box", "--space rgb --a2b-grid 2 --linear-lab 20,-40,-30,60,0,0,0,80,0,0,0,70",
        60.0 * 80 * 70},
-      {"parallelepiped lut16", linearArgs("cmy", s3), 148000},
-      {"parallelepiped lut8", linearArgs("cmy", s3, "8"), 148000},
+      {"parallelepiped-lut16", linearArgs("cmy", s3), 148000},
+      {"parallelepiped-lut8", linearArgs("cmy", s3, "8"), 148000},
       {"zonotope", linearArgs("cmyk", s3 + "," + G4), 0},
   };
   // Zonotope volume: sum of |det| over the triples of generators.
@@ -218,7 +219,7 @@ TEST(GamutSurface, IntentsAndTheirFallback) {
 
 TEST(GamutSurface, RefusesWhatItCannotMeasure) {
   const std::string cmy = generated("refuse-cmy", "--space cmy --b2a none --no-gamt");
-  const std::string noA2B = generated("refuse-none", "--space cmy --a2b none --b2a none");
+  const std::string noA2B = generated("refuse-none", "--space cmy --a2b none --b2a none --no-gamt");
   REQUIRE_FILE(cmy);
   REQUIRE_FILE(noA2B);
   struct Case {
