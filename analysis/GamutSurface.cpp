@@ -83,8 +83,10 @@ GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
   if (intent < 0 || intent > 9) return failed(s, "intent must be 0 to 9");
   if (!(options.latticeStep > 0) || !std::isfinite(options.latticeStep))
     return failed(s, "lattice step must be positive");
-  csICCProfileConverter conv(&profile, csICCProfileConverter::A2B, intent,
-                             csICCProfileConverter::RELATIVE);
+  if (options.whiteMode != csICCProfileConverter::RELATIVE &&
+      options.whiteMode != csICCProfileConverter::ABSOLUTE)
+    return failed(s, "white mode must be 0 or 1");
+  csICCProfileConverter conv(&profile, csICCProfileConverter::A2B, intent, options.whiteMode);
   if (conv.prepare() != 0) return failed(s, "no proofing table for this intent");
   const int channels = conv.numInputChannels();
   const icSig pcs = *conv.outputSpace();

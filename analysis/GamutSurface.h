@@ -7,7 +7,8 @@
 // What is sampled: the faces of the device cube. Every square on which all
 // channels but two are 0 or 100 % is sampled on a regular grid of
 // `deviceGrid` points per channel and taken through the A2B converter of the
-// intent (media-relative, double precision), and each grid cell becomes two
+// intent (double precision; media-relative unless asked otherwise), and each
+// grid cell becomes two
 // triangles split along the diagonal where both free channels are equal,
 // the diagonal along which the engine's simplex interpolation cuts the
 // table's cells, so that on a grid aligned with the table's nodes the
@@ -15,15 +16,24 @@
 //
 // What the gamut is: the set of colours the device cube reaches. The gamut
 // of a device with three channels is enclosed by the images of its six face
-// squares; that of a device with more channels is the union of the solids
-// that its facets (the 3-D cubes on which all channels but three are 0 or
-// 100 %; for CMYK the eight where one channel is 0 or 100 %) reach, each
-// enclosed by the images of its six squares, since every colour that the
-// inside of the device cube reaches is also reached on its boundary. These
+// squares. With more channels, the device values that give one colour form
+// curves (or surfaces) through the cube that run out to its boundary, so
+// every colour it reaches is reached on its facets: the 3-D cubes on which
+// all channels but three are 0 or 100 % (for CMYK the eight where one
+// channel is 0 or 100 %). The gamut is then the union of the solids that
+// the facets reach, each enclosed by the images of its six squares. These
 // solids overlap, and printer gamuts are concave in the dark blues and near
 // black, so the boundary is found with UnionBoundary on a lattice in CIELAB
 // of `latticeStep` delta E (see there): closed, outward, not self-
-// intersecting. Its vertices lie on the sampled gamut's boundary.
+// intersecting. Its vertices lie on the sampled gamut's boundary; between
+// them it is flat, so it cuts off a little along the gamut's creases.
+//
+// Grids: the defaults (32 cells per face side or more, on the table's
+// nodes; a lattice of 2 delta E) put real printer gamuts within 0.1 % of
+// what finer grids give: halving the step to 1 moves the volume of
+// Ghostscript's CMYK profile by 0.065 % (the loss falls with the square of
+// the step), and 17 or 65 samples per side instead of 33 move it by less
+// than 0.01 %.
 //
 // Channels: 3 to 6 (more facets and squares with each channel; for more than
 // four the device grid is reduced so that about 60 000 samples remain).
@@ -42,8 +52,12 @@ struct GamutSurfaceOptions {
   // the table's grid (in cells) with at least 32 cells, so samples fall on
   // the table's nodes. At least 2, at most 129.
   int deviceGrid = 0;
-  // Lattice step of the boundary, delta E.
+  // Lattice step of the boundary, delta E. Time and triangle count grow
+  // with the inverse square of the step.
   double latticeStep = 2.0;
+  // The converter's white mode: 0 media-relative, 1 absolute (the media
+  // white point scaled in, as for absolute colorimetric proofing).
+  int whiteMode = 0;
 };
 
 struct GamutSurface {

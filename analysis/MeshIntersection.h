@@ -16,8 +16,9 @@
 // two triangles' planes: the common cone is one triangle's cone clipped by
 // the other's three side planes, and splitting it where the two planes are
 // equally far makes two pyramids with flat bases. Only pairs whose cones can
-// overlap are evaluated: the cones' bounding circles on the unit sphere are
-// binned on a latitude-longitude grid around the apex.
+// overlap are evaluated: seen from the apex, each cone covers a convex patch
+// of a cube's face (or of several faces), and pairs whose patches' boxes
+// share a cell of a grid on the faces are the candidates.
 //
 // The apex is the centre of the box common to both meshes' bounding boxes
 // (inside both for gamuts, which keeps the sums free of cancelling terms);
@@ -26,7 +27,7 @@
 #include "TriangleMesh.h"
 
 struct MeshIntersectionStats {
-  size_t candidatePairs = 0;    // pairs whose bounding circles overlap
+  size_t candidatePairs = 0;    // pairs whose footprints share a cell
   size_t overlappingPairs = 0;  // pairs with a common volume
 };
 

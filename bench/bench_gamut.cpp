@@ -15,7 +15,7 @@
 //                                 0 and 1 and of their comparison at that
 //                                 lattice step and device grid (0: the
 //                                 default), as counters: the refinement
-//                                 table
+//                                 table (wall time: two threads)
 //
 // Profiles: 0 Ghostscript's default CMYK, 1 the ArgyllCMS printer profile of
 // the build, 2 the generator's press-cmyk, 3 its printer-rgb, 4 its
@@ -146,6 +146,7 @@ void Refinement(benchmark::State& state) {
     c = compareGamuts(sa, sb, 2);
   }
   state.counters["grid"] = sa.deviceGrid;
+  state.counters["step"] = sa.latticeStep;
   state.counters["volume0"] = sa.volume;
   state.counters["volume1"] = sb.volume;
   state.counters["intersection"] = c.intersection;
@@ -159,7 +160,6 @@ BENCHMARK(Refinement)
     ->Args({200, 0})
     ->Args({150, 0})
     ->Args({100, 0})
-    ->Args({75, 0})
     ->Args({200, 9})
     ->Args({200, 17})
     ->Args({200, 65})

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "GamutComparison.h"
 #include "GamutFixtures.h"
 #include "GamutSurface.h"
+#include "LutBlocks.h"
 #include "MeshShapes.h"
 #include "csICCLog.h"
 
@@ -94,6 +96,46 @@ TEST(GamutSurface, LinearTablesHaveTheirExactVolumes) {
       previousError = error;
     }
   }
+}
+
+// Devices with other channel counts, from profiles built here: a linear
+// table of five channels (a zonotope of five generators: the sum of |det|
+// over the ten triples) and two channels (no solid).
+TEST(GamutSurface, OtherChannelCounts) {
+  const double g[5][3] = {{-20, -40, -30}, {-20, 50, -10}, {-20, -5, 60}, {-25, 0, 0}, {0, 10, 10}};
+  auto linear = [&](unsigned channels) {
+    return testsupport::lutBlock(
+        true, channels, 3, 2, [&](const std::vector<double>& d, unsigned out) {
+          double lab[3] = {95, 0, 0};
+          for (unsigned c = 0; c < channels; ++c)
+            for (int k = 0; k < 3; ++k) lab[k] += d[c] * g[c][k];
+          return out == 0 ? lab[0] * 652.8 / 65535 : (lab[out] + 128) * 256 / 65535;
+        });
+  };
+  double exact = 0;
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j)
+      for (int k = j + 1; k < 5; ++k)
+        exact += std::fabs(g[i][0] * (g[j][1] * g[k][2] - g[j][2] * g[k][1]) -
+                           g[i][1] * (g[j][0] * g[k][2] - g[j][2] * g[k][0]) +
+                           g[i][2] * (g[j][0] * g[k][1] - g[j][1] * g[k][0]));
+  csICCProfile five;
+  const testsupport::Bytes bytes5 = testsupport::makeProfile({{"A2B0", linear(5)}}, "prtr", "5CLR");
+  ASSERT_EQ(five.setProfile(bytes5.data(), bytes5.size()), 0);
+  const GamutSurface s5 = buildGamutSurface(five, 0);
+  ASSERT_TRUE(s5.valid) << s5.error;
+  EXPECT_EQ(s5.channels, 5);
+  EXPECT_LT(s5.deviceGrid, 33);  // fewer samples per square for the 80 squares
+  EXPECT_EQ(openOrMisorientedEdges(s5.mesh), 0u);
+  EXPECT_LE(s5.volume, exact * (1 + 1e-9));
+  EXPECT_GT(s5.volume, exact * (1 - 0.003));
+
+  csICCProfile two;
+  const testsupport::Bytes bytes2 = testsupport::makeProfile({{"A2B0", linear(2)}}, "prtr", "2CLR");
+  ASSERT_EQ(two.setProfile(bytes2.data(), bytes2.size()), 0);
+  const GamutSurface s2 = buildGamutSurface(two, 0);
+  EXPECT_FALSE(s2.valid);
+  EXPECT_EQ(s2.error, "gamut solids are computed for devices with 3 to 6 channels");
 }
 
 TEST(GamutSurface, ThreeChannelVolumeIsTheDeviceIntegral) {
@@ -210,6 +252,20 @@ TEST(GamutSurface, IntentsAndTheirFallback) {
   ASSERT_TRUE(perceptual.valid && relative.valid);
   EXPECT_EQ(perceptual.intent, 0);
   EXPECT_GT(perceptual.volume, relative.volume * 1.01);
+  // Absolute white: the paper (L* 95 by default) is the lightest colour,
+  // where media-relative white is L* 100.
+  auto lightest = [](const GamutSurface& g) {
+    double top = 0;
+    for (const Point3& v : g.mesh.vertices) top = std::max(top, v[0]);
+    return top;
+  };
+  GamutSurfaceOptions absolute;
+  absolute.whiteMode = 1;
+  const GamutSurface onPaper = surfaceOf(both, 1, absolute);
+  ASSERT_TRUE(onPaper.valid);
+  EXPECT_GT(lightest(relative), 98);
+  EXPECT_LT(lightest(onPaper), 95.01);
+  EXPECT_GT(lightest(onPaper), 93);
   // Without A2B1 the converter takes A2B0, as everywhere in the program.
   const GamutSurface fallback = surfaceOf(only0, 1);
   ASSERT_TRUE(fallback.valid);
@@ -227,17 +283,21 @@ TEST(GamutSurface, RefusesWhatItCannotMeasure) {
     std::string path;
     int intent;
     double step;
+    int whiteMode;
     const char* error;
   } cases[] = {
-      {"intent below 0", cmy, -1, 2, "intent must be 0 to 9"},
-      {"intent above 9", cmy, 10, 2, "intent must be 0 to 9"},
-      {"lattice step 0", cmy, 1, 0, "lattice step must be positive"},
-      {"lattice step not a number", cmy, 1, std::nan(""), "lattice step must be positive"},
-      {"no proofing table", noA2B, 1, 2, "no proofing table for this intent"},
+      {"intent below 0", cmy, -1, 2, 0, "intent must be 0 to 9"},
+      {"intent above 9", cmy, 10, 2, 0, "intent must be 0 to 9"},
+      {"lattice step 0", cmy, 1, 0, 0, "lattice step must be positive"},
+      {"lattice step not a number", cmy, 1, std::nan(""), 0, "lattice step must be positive"},
+      {"white mode 2", cmy, 1, 2, 2, "white mode must be 0 or 1"},
+      {"no proofing table", noA2B, 1, 2, 0, "no proofing table for this intent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GamutSurface s = surfaceOf(c.path, c.intent, withStep(c.step));
+    GamutSurfaceOptions options = withStep(c.step);
+    options.whiteMode = c.whiteMode;
+    const GamutSurface s = surfaceOf(c.path, c.intent, options);
     EXPECT_FALSE(s.valid);
     EXPECT_EQ(s.error, c.error);
     EXPECT_TRUE(s.mesh.triangles.empty());
