@@ -313,6 +313,9 @@ class Lattice {
                 ids[j] = edges_.find(key);
               }
               if (odd) std::swap(ids[1], ids[2]);
+              // Every edge between nodes of both states has its crossing;
+              // a missing one would be a fault here, never an index to follow.
+              if (ids[0] < 0 || ids[1] < 0 || ids[2] < 0) continue;
               out.triangles.push_back({ids[0], ids[1], ids[2]});
             }
           }
