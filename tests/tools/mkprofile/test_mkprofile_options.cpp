@@ -190,6 +190,7 @@ TEST(MkprofileOptions, LinearLabWritesA2BTablesOnly) {
   EXPECT_DOUBLE_EQ(dark.L, 35);
   EXPECT_DOUBLE_EQ(dark.a, 5);
   EXPECT_DOUBLE_EQ(dark.b, 20);
+  EXPECT_NE(usageText().find("--linear-lab L,a,b,dL1,da1,db1"), std::string::npos);
   // Saying so explicitly is allowed.
   ASSERT_EQ(parse({"-o", "x", "--space", "rgb", "--b2a", "none", "--no-gamt", "--linear-lab",
                    "20,-40,-30,60,0,0,0,80,0,0,0,70"},
