@@ -153,6 +153,14 @@ std::string usageText() {
          "                          writes table N as an identical copy of table M;\n"
          "                          'none' writes none\n"
          "  --b2a LIST              B2A tables to write, as --a2b (default 0,1,2)\n"
+         "  --linear-lab L,a,b,dL1,da1,db1,...\n"
+         "                          A2B tables linear in Lab instead of the model:\n"
+         "                          Lab = (L,a,b) plus, per channel, its device value\n"
+         "                          (0..1) times (dLk,dak,dbk); every corner of the\n"
+         "                          device cube must stay within L* 0..100 and a*, b*\n"
+         "                          -128..127. Its gamut is known exactly (a box or a\n"
+         "                          zonotope). Writes no B2A tables and no gamt (there\n"
+         "                          is no model to invert)\n"
          "  --gamt, --no-gamt       write the gamut tag gamt (default: on for output,\n"
          "                          off for display); an output profile needs it to be\n"
          "                          valid\n"
@@ -207,7 +215,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
   o.b2a[0].write = o.b2a[1].write = o.b2a[2].write = true;
   bool inkLimitGiven = false;
   bool descriptionGiven = false;
-  std::vector<double> dotGain;
+  bool b2aGiven = false;
+  std::vector<double> dotGain, linear;
 
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
@@ -305,6 +314,14 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
       if (!takeValue()) return ParseResult::Error;
       if (!parseTables(name, value, name == "--a2b" ? o.a2b : o.b2a, error))
         return ParseResult::Error;
+      if (name == "--b2a") b2aGiven = o.b2a[0].write || o.b2a[1].write || o.b2a[2].write;
+    } else if (name == "--linear-lab") {
+      if (!takeValue()) return ParseResult::Error;
+      if (!parseList(value, linear) || linear.size() < 12 || linear.size() % 3 != 0) {
+        error = "--linear-lab needs L,a,b and one dL,da,db per channel, got '" + value + "'";
+        return ParseResult::Error;
+      }
+      o.linear = true;
     } else if (name == "--gamt") {
       if (!flag()) return ParseResult::Error;
       o.gamt = true;
@@ -397,6 +414,30 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
       o.conditions.dotGain[c] =
           (dotGain.size() == 1 ? dotGain[0] : dotGain[c % dotGain.size()]) / 100.0;
   }
+  if (o.linear) {
+    if (int(linear.size()) != 3 * (channels + 1)) {
+      error = "--linear-lab needs " + std::to_string(3 * (channels + 1)) +
+              " numbers for this space (L,a,b and dL,da,db per channel)";
+      return ParseResult::Error;
+    }
+    if (b2aGiven || (o.gamtGiven && o.gamt)) {
+      error = "--linear-lab writes A2B tables only (no --b2a, no --gamt)";
+      return ParseResult::Error;
+    }
+    o.linearOrigin = {linear[0], linear[1], linear[2]};
+    for (int c = 0; c < channels; ++c)
+      o.linearStep[c] = {linear[3 + 3 * c], linear[4 + 3 * c], linear[5 + 3 * c]};
+    for (unsigned corner = 0; corner < (1u << channels); ++corner) {
+      const Lab lab = linearLab(o, corner);
+      if (lab.L < 0 || lab.L > 100 || lab.a < -128 || lab.a > 127 || lab.b < -128 || lab.b > 127) {
+        error = "--linear-lab puts a corner of the device cube outside L* 0..100, a*, b* -128..127";
+        return ParseResult::Error;
+      }
+    }
+    for (TableChoice& t : o.b2a) t = TableChoice();
+    o.gamt = false;
+    o.gamtGiven = true;
+  }
   int dark = -1;
   if (!solidsAboveSurface(o.conditions, channels, &dark)) {
     static const char* const names[4] = {"--cyan", "--magenta", "--yellow", "--black"};
@@ -428,6 +469,17 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
                     " (gamutry-mkprofile)";
   }
   return ParseResult::Run;
+}
+
+Lab linearLab(const Options& o, unsigned corner) {
+  Lab lab = o.linearOrigin;
+  for (int c = 0; c < 4; ++c)
+    if ((corner >> c) & 1u) {
+      lab.L += o.linearStep[c].L;
+      lab.a += o.linearStep[c].a;
+      lab.b += o.linearStep[c].b;
+    }
+  return lab;
 }
 
 IntentSettings intentSettings(const Options& o, int intent) {

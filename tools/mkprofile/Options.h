@@ -30,6 +30,11 @@ struct Options {
   double inkLimit[3] = {0, 0, 0};       // percent per B2A intent; 0 until defaults
   double blackStart[3] = {30, 30, 30};  // percent of the gray component
   PrintConditions conditions;           // dot gain kept as a fraction here
+  // --linear-lab: A2B tables that hold Lab = origin + sum of device value
+  // (0..1) times step, per channel, instead of the model's colours.
+  bool linear = false;
+  Lab linearOrigin;
+  Lab linearStep[4];
   bool gamt = true;
   bool gamtGiven = false;
   std::string description;
@@ -51,6 +56,10 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& options,
 
 // The --help text.
 std::string usageText();
+
+// --linear-lab: the Lab of the device cube's corner with the channels whose
+// bit is set at 100 % and the others at 0.
+Lab linearLab(const Options& options, unsigned corner);
 
 // The separation settings of B2A intent `intent` (0..2).
 IntentSettings intentSettings(const Options& options, int intent);

@@ -18,22 +18,46 @@ Lab pcsGridNode(int iL, int ia, int ib, int gridPoints, bool lut8) {
   return {code(iL) / 652.8, code(ia) / 256.0 - 128.0, code(ib) / 256.0 - 128.0};
 }
 
-std::vector<Lab> computeA2B(const Separator& intent, int gridPoints) {
-  const int n = intent.model().channels();
+namespace {
+
+// fn(device values 0..1) at every node of a device grid, in grid order (last
+// channel fastest).
+template <typename Fn>
+std::vector<Lab> tabulate(int channels, int gridPoints, Fn fn) {
   size_t nodes = 1;
-  for (int d = 0; d < n; ++d) nodes *= size_t(gridPoints);
+  for (int d = 0; d < channels; ++d) nodes *= size_t(gridPoints);
   std::vector<Lab> out(nodes);
   int idx[4] = {0, 0, 0, 0};
-  double device[4];
+  double device[4] = {0, 0, 0, 0};
   for (size_t node = 0; node < nodes; ++node) {
-    for (int d = 0; d < n; ++d) device[d] = double(idx[d]) / (gridPoints - 1);
-    out[node] = intent.deviceToPcs(device);
-    for (int d = n - 1; d >= 0; --d) {  // last channel fastest
+    for (int d = 0; d < channels; ++d) device[d] = double(idx[d]) / (gridPoints - 1);
+    out[node] = fn(device);
+    for (int d = channels - 1; d >= 0; --d) {
       if (++idx[d] < gridPoints) break;
       idx[d] = 0;
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Lab> computeA2B(const Separator& intent, int gridPoints) {
+  return tabulate(intent.model().channels(), gridPoints,
+                  [&](const double* device) { return intent.deviceToPcs(device); });
+}
+
+std::vector<Lab> computeLinearA2B(const Lab& origin, const Lab* steps, int channels,
+                                  int gridPoints) {
+  return tabulate(channels, gridPoints, [&](const double* device) {
+    Lab lab = origin;
+    for (int c = 0; c < channels; ++c) {
+      lab.L += device[c] * steps[c].L;
+      lab.a += device[c] * steps[c].a;
+      lab.b += device[c] * steps[c].b;
+    }
+    return lab;
+  });
 }
 
 B2ATable computeB2A(const Separator& intent, int gridPoints, bool lut8, int a2bGridPoints) {

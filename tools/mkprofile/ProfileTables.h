@@ -26,6 +26,11 @@ Lab pcsGridNode(int iL, int ia, int ib, int gridPoints, bool lut8);
 // points per channel; device value of node i is i / (g - 1).
 std::vector<Lab> computeA2B(const Separator& intent, int gridPoints);
 
+// Device -> PCS table linear in Lab: node Lab = origin + sum over the
+// channels of (device value 0..1) times steps[channel].
+std::vector<Lab> computeLinearA2B(const Lab& origin, const Lab* steps, int channels,
+                                  int gridPoints);
+
 struct B2ATable {
   int gridPoints = 0;
   int channels = 0;

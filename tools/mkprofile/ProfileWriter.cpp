@@ -155,7 +155,9 @@ int Builder::build(csICCProfile& profile, std::string& error) {
     if (!o_.a2b[intent].write || o_.a2b[intent].copyOf >= 0) continue;
     const auto start = Clock::now();
     const Separator sep(model_, intentSettings(o_, intent));
-    const std::vector<Lab> lab = computeA2B(sep, o_.a2bGrid);
+    const std::vector<Lab> lab =
+        o_.linear ? computeLinearA2B(o_.linearOrigin, o_.linearStep, channels, o_.a2bGrid)
+                  : computeA2B(sep, o_.a2bGrid);
     a2b[intent] = newLut(tableSig("A2B", intent), o_.lut8, channels, 3, o_.a2bGrid);
     forEachNode(channels, o_.a2bGrid, [&](size_t node, const uint16_t* coords) {
       uint16_t v[3];

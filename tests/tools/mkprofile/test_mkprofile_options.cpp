@@ -170,6 +170,35 @@ TEST(MkprofileOptions, DefaultsThatDependOnOtherOptions) {
   EXPECT_EQ(o.b2a[0].copyOf, 2);
 }
 
+TEST(MkprofileOptions, LinearLabWritesA2BTablesOnly) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(parse({"-o", "x", "--space", "cmy", "--linear-lab",
+                   "95,0,0,-20,-40,-30,-20,50,-10,-20,-5,60"},
+                  o, error),
+            ParseResult::Run)
+      << error;
+  EXPECT_TRUE(o.linear);
+  EXPECT_DOUBLE_EQ(o.linearOrigin.L, 95);
+  EXPECT_DOUBLE_EQ(o.linearStep[1].a, 50);
+  EXPECT_DOUBLE_EQ(o.linearStep[2].b, 60);
+  EXPECT_TRUE(o.a2b[0].write && o.a2b[1].write && o.a2b[2].write);
+  EXPECT_FALSE(o.b2a[0].write || o.b2a[1].write || o.b2a[2].write);
+  EXPECT_FALSE(o.gamt);
+  // Corners: bit c set means channel c at 100 %.
+  const Lab dark = linearLab(o, 7);
+  EXPECT_DOUBLE_EQ(dark.L, 35);
+  EXPECT_DOUBLE_EQ(dark.a, 5);
+  EXPECT_DOUBLE_EQ(dark.b, 20);
+  EXPECT_NE(usageText().find("--linear-lab L,a,b,dL1,da1,db1"), std::string::npos);
+  // Saying so explicitly is allowed.
+  ASSERT_EQ(parse({"-o", "x", "--space", "rgb", "--b2a", "none", "--no-gamt", "--linear-lab",
+                   "20,-40,-30,60,0,0,0,80,0,0,0,70"},
+                  o, error),
+            ParseResult::Run)
+      << error;
+}
+
 TEST(MkprofileOptions, HelpWins) {
   Options o;
   std::string error;
@@ -228,6 +257,17 @@ TEST(MkprofileOptions, WrongOptionsGiveOneLineErrors) {
       {{"-o", "x", "--desc", "caf\xc3\xa9"}, "option --desc takes ASCII text only"},
       {{"-o", "x", "--gamt=yes"}, "option --gamt takes no value"},
       {{"-o", "x", "--notes"}, "option --notes needs a value"},
+      {{"-o", "x", "--linear-lab", "95,0,0,1,2,3"}, "--linear-lab needs L,a,b and one dL,da,db"},
+      {{"-o", "x", "--linear-lab", "95,0,0,1,2,3,1,2,3,1,2"}, "--linear-lab needs L,a,b"},
+      {{"-o", "x", "--linear-lab", "95,0,0,-1,0,0,0,1,0,0,0,1"}, "needs 15 numbers for this space"},
+      {{"-o", "x", "--space", "cmy", "--linear-lab", "95,0,0,-96,0,0,0,1,0,0,0,1"},
+       "puts a corner of the device cube outside"},
+      {{"-o", "x", "--space", "cmy", "--linear-lab", "50,120,0,-9,0,0,0,10,0,0,0,1"},
+       "puts a corner of the device cube outside"},
+      {{"-o", "x", "--space", "cmy", "--b2a", "1", "--linear-lab", "50,0,0,1,0,0,0,1,0,0,0,1"},
+       "--linear-lab writes A2B tables only"},
+      {{"-o", "x", "--space", "cmy", "--gamt", "--linear-lab", "50,0,0,1,0,0,0,1,0,0,0,1"},
+       "--linear-lab writes A2B tables only"},
   };
   for (const Case& c : cases) {
     Options o;

@@ -704,6 +704,54 @@ TEST(MkprofileSamples, BuildGeneratesReadableSamples) {
   }
 }
 
+// --linear-lab: the A2B tables hold Lab linear in the device values, as the
+// engine and Little CMS read them anywhere in the cube.
+TEST(MkprofileLinear, A2BIsLinearInLab) {
+  ::mkdir(kDir.c_str(), 0755);
+  const std::string path = kDir + "/linear-cmyk.icc";
+  std::string out;
+  ASSERT_EQ(run("'" + std::string(MKPROFILE_EXE) + "' --space cmyk --a2b-grid 3 --linear-lab " +
+                    "95,0,0,-20,-40,-30,-20,50,-10,-20,-5,60,-25,0,0 -o '" + path + "'",
+                out),
+            0)
+      << out;
+  csICCProfile p;
+  ASSERT_TRUE(loadWithEngine(path, p));
+  EXPECT_EQ(p.tagTable().findTag(makeSig("B2A0")), nullptr);
+  EXPECT_EQ(p.tagTable().findTag(makeSig("gamt")), nullptr);
+  csICCProfileConverter conv(&p, 0, 1, 0);
+  ASSERT_EQ(conv.prepare(), 0);
+  cmsHPROFILE h = cmsOpenProfileFromFile(path.c_str(), "r");
+  ASSERT_NE(h, nullptr);
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM t = cmsCreateTransform(h, TYPE_CMYK_DBL, lab, TYPE_Lab_DBL,
+                                       INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+  ASSERT_NE(t, nullptr);
+  const double step[4][3] = {{-20, -40, -30}, {-20, 50, -10}, {-20, -5, 60}, {-25, 0, 0}};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 200; ++i) {
+    double d[4], expect[3] = {95, 0, 0};
+    for (int c = 0; c < 4; ++c) {
+      d[c] = unit(rng);
+      for (int k = 0; k < 3; ++k) expect[k] += d[c] * step[c][k];
+    }
+    double in[4], pcs[3];
+    for (int c = 0; c < 4; ++c) in[c] = d[c] * 65535;
+    conv.convert(in, pcs, 1, 4, 3);
+    EXPECT_NEAR(pcs[0] * 100 / 65535, expect[0], 1e-6);
+    EXPECT_NEAR(pcs[1] / 257 - 128, expect[1], 1e-6);
+    EXPECT_NEAR(pcs[2] / 257 - 128, expect[2], 1e-6);
+    double cmyk[4], l[3];
+    for (int c = 0; c < 4; ++c) cmyk[c] = d[c] * 100;
+    cmsDoTransform(t, cmyk, l, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(l[k], expect[k], 0.01);
+  }
+  cmsDeleteTransform(t);
+  cmsCloseProfile(lab);
+  cmsCloseProfile(h);
+}
+
 // The executable: usage on --help, a one-line error and exit status 2 for
 // wrong options, exit status 1 and no file when the file cannot be written.
 TEST(MkprofileTool, ExitStatusAndMessages) {

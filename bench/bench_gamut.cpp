@@ -1,0 +1,173 @@
+// The Gamut tab's computations against their budgets, with ArgyllCMS (the
+// peer, run as the command-line tools it is) in the same run.
+//
+//   GamutSurface/<profile>        a new profile or intent: A2B converter,
+//                                 face squares through it, surface, volume;
+//                                 budget 100 ms (budget_pct, CPU time)
+//   GamutCompare/<pair>/<threads>/<new>  the intersection of two built
+//                                 surfaces and the shares; with <new> 1 also
+//                                 the second profile's surface first (what
+//                                 "Compare with..." does); budget 300 ms
+//                                 (wall time)
+//   PeerIccgamut/<profile>        iccgamut -ir -pl (process, wall time)
+//   PeerViewgam/<pair>            viewgam -i on two .gam files (wall time)
+//   Refinement/<step x 100>/<grid>  one pass each: the figures of profiles
+//                                 0 and 1 and of their comparison at that
+//                                 lattice step and device grid (0: the
+//                                 default), as counters: the refinement
+//                                 table (wall time: two threads)
+//
+// Profiles: 0 Ghostscript's default CMYK, 1 the ArgyllCMS printer profile of
+// the build, 2 the generator's press-cmyk, 3 its printer-rgb, 4 its
+// display-rgb. Pairs: 0 (0, 1), 1 (2, 3).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#define GAMUTRY_TEST_DATA_DIR GAMUTRY_BENCH_DATA_DIR
+#include "ArgyllGamut.h"
+#include "GamutComparison.h"
+#include "GamutSurface.h"
+#include "ProfileBytes.h"
+#include "SystemProfiles.h"
+#include "csICCProfile.h"
+
+namespace {
+
+std::string profilePath(int which) {
+  const std::string samples = std::string(GAMUTRY_BENCH_DATA_DIR) + "/../samples/";
+  switch (which) {
+    case 0:
+      return testsupport::systemProfile("ghostscript/default_cmyk.icc");
+    case 1:
+      return std::string(GAMUTRY_BENCH_DATA_DIR) + "/argyll-cmyk.icc";
+    case 2:
+      return samples + "press-cmyk.icc";
+    case 3:
+      return samples + "printer-rgb.icc";
+    default:
+      return samples + "display-rgb.icc";
+  }
+}
+
+const int PAIRS[2][2] = {{0, 1}, {2, 3}};
+
+std::unique_ptr<csICCProfile> load(int which) {
+  const testsupport::Bytes bytes = testsupport::readFile(profilePath(which));
+  if (bytes.empty()) return nullptr;
+  std::unique_ptr<csICCProfile> p(new csICCProfile);
+  if (p->setProfile(bytes.data(), bytes.size()) != 0) return nullptr;
+  return p;
+}
+
+// Time per iteration in percent of `budget` seconds (printed with SI
+// prefixes: 250m is 0.25 %).
+void reportBudget(benchmark::State& state, double budget) {
+  state.counters["budget_pct"] =
+      benchmark::Counter(double(state.iterations()) * budget / 100.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void GamutSurfaceBuild(benchmark::State& state) {
+  std::unique_ptr<csICCProfile> p = load(int(state.range(0)));
+  if (!p) return state.SkipWithError("profile missing or refused");
+  GamutSurface s;
+  for (auto _ : state) {
+    s = buildGamutSurface(*p, 1);
+    const double volume = s.volume;  // through a copy: the lvalue form can clobber
+    benchmark::DoNotOptimize(volume);
+  }
+  if (!s.valid) return state.SkipWithError(s.error.c_str());
+  state.counters["volume"] = s.volume;
+  state.counters["triangles"] = double(s.mesh.triangles.size());
+  reportBudget(state, 0.100);
+}
+BENCHMARK(GamutSurfaceBuild)->Name("GamutSurface")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void GamutCompare(benchmark::State& state) {
+  const int* pair = PAIRS[state.range(0)];
+  const bool newProfile = state.range(2) != 0;
+  std::unique_ptr<csICCProfile> a = load(pair[0]), b = load(pair[1]);
+  if (!a || !b) return state.SkipWithError("profile missing or refused");
+  const GamutSurface sa = buildGamutSurface(*a, 1);
+  GamutSurface sb = buildGamutSurface(*b, 1);
+  GamutComparison c;
+  for (auto _ : state) {
+    if (newProfile) sb = buildGamutSurface(*b, 1);
+    c = compareGamuts(sa, sb, int(state.range(1)));
+    const double shared = c.intersection;  // through a copy: the lvalue form can clobber
+    benchmark::DoNotOptimize(shared);
+  }
+  state.counters["intersection"] = c.intersection;
+  state.counters["coveredByOther"] = c.coveredByOther;
+  reportBudget(state, 0.300);
+}
+BENCHMARK(GamutCompare)
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void PeerIccgamut(benchmark::State& state) {
+  if (!testsupport::haveArgyll()) return state.SkipWithError("ArgyllCMS is not installed");
+  const std::string path = profilePath(int(state.range(0)));
+  testsupport::ArgyllGamut g;
+  for (auto _ : state) g = testsupport::argyllGamut(path);
+  if (!g.ok) return state.SkipWithError("iccgamut failed");
+  state.counters["volume"] = g.volume;
+}
+BENCHMARK(PeerIccgamut)->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void PeerViewgam(benchmark::State& state) {
+  if (!testsupport::haveArgyll()) return state.SkipWithError("ArgyllCMS is not installed");
+  const int* pair = PAIRS[state.range(0)];
+  const testsupport::ArgyllGamut a = testsupport::argyllGamut(profilePath(pair[0])),
+                                 b = testsupport::argyllGamut(profilePath(pair[1]));
+  if (!a.ok || !b.ok) return state.SkipWithError("iccgamut failed");
+  testsupport::ArgyllIntersection x;
+  for (auto _ : state) x = testsupport::argyllIntersection(a.gam, b.gam);
+  if (!x.ok) return state.SkipWithError("viewgam failed");
+  state.counters["intersection"] = x.intersection;
+}
+BENCHMARK(PeerViewgam)->DenseRange(0, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void Refinement(benchmark::State& state) {
+  std::unique_ptr<csICCProfile> a = load(0), b = load(1);
+  if (!a || !b) return state.SkipWithError("profile missing or refused");
+  GamutSurfaceOptions o;
+  o.latticeStep = double(state.range(0)) / 100.0;
+  o.deviceGrid = int(state.range(1));
+  GamutSurface sa, sb;
+  GamutComparison c;
+  for (auto _ : state) {
+    sa = buildGamutSurface(*a, 1, o);
+    sb = buildGamutSurface(*b, 1, o);
+    c = compareGamuts(sa, sb, 2);
+  }
+  state.counters["grid"] = sa.deviceGrid;
+  state.counters["step"] = sa.latticeStep;
+  state.counters["volume0"] = sa.volume;
+  state.counters["volume1"] = sb.volume;
+  state.counters["intersection"] = c.intersection;
+  state.counters["covered0"] = c.coveredByOther;
+  state.counters["covered1"] = c.coversOther;
+  state.counters["triangles0"] = double(sa.mesh.triangles.size());
+}
+BENCHMARK(Refinement)
+    ->Args({400, 0})
+    ->Args({300, 0})
+    ->Args({200, 0})
+    ->Args({150, 0})
+    ->Args({100, 0})
+    ->Args({200, 9})
+    ->Args({200, 17})
+    ->Args({200, 65})
+    ->Args({100, 65})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
