@@ -209,12 +209,12 @@ bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAn
   return true;
 }
 
-AccuracyAxis accuracyAxis(double most) {
+AccuracyAxis accuracyAxis(double most, int maxTicks) {
   AccuracyAxis axis;
   if (!(most > 0.0) || !std::isfinite(most)) return axis;
   for (double scale = 1.0; scale < 1e15; scale *= 10.0)
     for (double m : {1.0, 2.0, 5.0})
-      if (std::ceil(most / (m * scale)) <= 10.0) {
+      if (std::ceil(most / (m * scale)) <= std::max(1, maxTicks)) {
         axis.step = m * scale;
         axis.max = std::max(1.0, std::ceil(most / axis.step)) * axis.step;
         return axis;

@@ -89,12 +89,12 @@ bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAn
                      unsigned threads = 0);
 
 // A chart axis from 0 that holds `most`: whole-number ticks every `step`
-// (1, 2 or 5 times a power of ten), at most ten of them and at least one.
-// Non-finite or negative values give the axis 0..1.
+// (1, 2 or 5 times a power of ten), at most `maxTicks` intervals of them and
+// at least one. Non-finite or negative values give the axis 0..1.
 struct AccuracyAxis {
   double max = 1.0, step = 1.0;
 };
-AccuracyAxis accuracyAxis(double most);
+AccuracyAxis accuracyAxis(double most, int maxTicks = 10);
 
 // Histogram of errors for a chart: bins of equal width from 0, wide enough
 // that the largest error falls in the last one; `percent[i]` is the share of
