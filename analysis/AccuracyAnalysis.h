@@ -80,13 +80,15 @@ struct AccuracyAnalysis {
 
 // Runs the sweep for every intent the profile holds a separation table for.
 // `threads` workers share it (0: one per processor, at most 8); the figures
-// are the same for any count. False, with *out emptied, on null pointers, a
-// device of more than four channels, or when the proofing table (A2B1 or
-// A2B0) cannot be prepared; an intent whose table fails to prepare is left
-// out. The profile is only read, but its tables are evaluated from several
-// threads: nothing else may use the profile's converters meanwhile.
+// are the same for any count. One thread does a CMYK profile's three intents
+// in about a sixth of the tab's 150 ms budget (bench_accuracy), so that is
+// the default. False, with *out emptied, on null pointers, a device of more
+// than four channels, or when the proofing table (A2B1 or A2B0) cannot be
+// prepared; an intent whose table fails to prepare is left out. The profile
+// is only read, but with more than one thread its tables are evaluated from
+// several threads: nothing else may use the profile's converters meanwhile.
 bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAnalysis* out,
-                     unsigned threads = 0);
+                     unsigned threads = 1);
 
 // A chart axis from 0 that holds `most`: whole-number ticks every `step`
 // (1, 2 or 5 times a power of ten), at most `maxTicks` intervals of them and
