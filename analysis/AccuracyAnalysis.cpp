@@ -35,11 +35,15 @@ std::unique_ptr<Converter> prepared(csICCProfile* profile, int dir, int intent) 
   return c;
 }
 
+csICCTag* separationTag(csICCProfile* profile, int intent) {
+  const char name[5] = {'B', '2', 'A', char('0' + intent), 0};
+  return profile->tagTable().findTag(makeSig(name));
+}
+
 // The separation converter of `intent` when the profile holds that intent's
 // own table and the converter evaluates it (not the intent-0 fallback).
 std::unique_ptr<Converter> separation(csICCProfile* profile, int intent) {
-  const char name[5] = {'B', '2', 'A', char('0' + intent), 0};
-  csICCTag* tag = profile->tagTable().findTag(makeSig(name));
+  csICCTag* tag = separationTag(profile, intent);
   if (!tag) return nullptr;
   std::unique_ptr<Converter> c = prepared(profile, Converter::B2A, intent);
   if (!c) return nullptr;
@@ -125,11 +129,15 @@ bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAn
 
   out->numChannels = n;
   for (int intent = 0; intent < 3; ++intent) {
+    if (!separationTag(profile, intent)) continue;
     std::vector<std::unique_ptr<Converter>> sep(threads);
-    if (!(sep[0] = separation(profile, intent)) || sep[0]->numOutputChannels() != n) continue;
-    for (unsigned w = 1; w < threads; ++w)
+    if ((sep[0] = separation(profile, intent)) && sep[0]->numOutputChannels() != n) sep[0].reset();
+    for (unsigned w = 1; w < threads && sep[0]; ++w)
       if (!(sep[w] = prepared(profile, Converter::B2A, intent))) sep[0].reset();
-    if (!sep[0]) continue;
+    if (!sep[0]) {
+      out->refused.push_back(intent);
+      continue;
+    }
 
     IntentAccuracy r;
     r.intent = intent;

@@ -73,6 +73,10 @@ struct AccuracyAnalysis {
 
   int numChannels = 0;
   std::vector<IntentAccuracy> intents;  // in intent order
+  // Intents whose B2An tag is there but could not be used: the converter
+  // refused it (its reason is in the engine's log) or would have fallen back
+  // from it to B2A0, or its output channels are not the device's.
+  std::vector<int> refused;
 
   // The figures of one intent, or null when the profile holds no table for it.
   const IntentAccuracy* forIntent(int intent) const;

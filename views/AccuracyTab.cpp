@@ -4,8 +4,10 @@
 #include "Diagram.h"
 #include "LabToSrgb.h"
 #include "ProfileSession.h"
+#include "csICCLog.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -237,6 +239,12 @@ void AccuracyTab::compute() {
   if (device) {
     ++computations_;
     computeAccuracy(session_.profile(), *device, &analysis_);
+    // A table the converter refused: noted as the other tabs note theirs.
+    for (int intent : analysis_.refused) qDebug("prepare() failed, accuracy intent %d", intent);
+    if (!analysis_.refused.empty()) {
+      dumpLog();
+      clearLog();
+    }
   }
   fillIntentBox();
   display();

@@ -229,6 +229,31 @@ TEST(Accuracy, IntentsWithoutTheirOwnTableAreLeftOut) {
   }
 }
 
+// Tables that are there but cannot serve their intent: a B2A1 that is no
+// lookup table (the converter would fall back to B2A0) and a B2A2 with three
+// outputs for a four-channel device (the converter refuses it). Both are
+// listed as refused; intent 0 is swept as usual.
+TEST(Accuracy, UnusableTablesAreRefused) {
+  const auto grid = [](const std::vector<double>& x, unsigned o) { return o < 3 ? x[o] : 0.0; };
+  const testsupport::Bytes bytes = testsupport::makeProfile(
+      {{"A2B1", testsupport::lutBlock(true, 4, 3, 3,
+                                      [](const std::vector<double>& x, unsigned o) {
+                                        return o == 0 ? 1 - 0.5 * (x[0] + x[3]) : 0.5;
+                                      })},
+       {"B2A0", testsupport::lutBlock(true, 3, 4, 5, grid)},
+       {"B2A1", testsupport::curvBlock(1.0)},
+       {"B2A2", testsupport::lutBlock(true, 3, 3, 5, grid)}},
+      "prtr", "CMYK");
+  auto profile = load(bytes);
+  ASSERT_TRUE(profile);
+  AccuracyAnalysis a;
+  ASSERT_TRUE(computeAccuracy(profile.get(), deviceOfProfile(*profile), &a));
+  ASSERT_EQ(a.intents.size(), 1u);
+  EXPECT_EQ(a.intents[0].intent, 0);
+  EXPECT_GT(a.intents[0].samples, 0u);
+  EXPECT_EQ(a.refused, (std::vector<int>{1, 2}));
+}
+
 // A B2A1 grid node moved far off (its cyan output raised by 40 %): the ten
 // worst colours are colours whose separation interpolates from that node,
 // i.e. whose grid position lies in one of the eight cells around it.

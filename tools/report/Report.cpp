@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -130,6 +131,8 @@ QJsonArray numbers(const double* v, int n) {
 QJsonObject accuracy(ProfileSession& session) {
   AccuracyAnalysis a;
   computeAccuracy(session.profile(), *session.device(), &a);
+  // Tables that could not be used: the engine's log says why, as the window shows it.
+  if (!a.refused.empty()) dumpAndClear();
   QJsonArray intents;
   for (const IntentAccuracy& r : a.intents) {
     QJsonObject o{{"intent", r.intent},           {"name", intentNames[r.intent]},
@@ -151,7 +154,13 @@ QJsonObject accuracy(ProfileSession& session) {
     o["grayBalance"] = gray;
     intents.append(o);
   }
-  return QJsonObject{{"intents", intents}};
+  QJsonObject o{{"intents", intents}};
+  if (!a.refused.empty()) {
+    QJsonArray refused;
+    for (int i : a.refused) refused.append(i);
+    o["refused"] = refused;
+  }
+  return o;
 }
 
 QString fixed(const QJsonValue& v, int decimals = 1) {
@@ -169,6 +178,10 @@ QString accuracyText(const QJsonObject& figures) {
       "Accuracy (CIEDE2000 of the device grid proofed by A2B1, separated and proofed again):\n");
   const QJsonArray intents = figures["intents"].toArray();
   if (intents.isEmpty()) t += QStringLiteral("  (no separation table)\n");
+  for (const QJsonValue& i : figures["refused"].toArray())
+    t += QStringLiteral("  %1 %2: the table cannot be used\n")
+             .arg(i.toInt())
+             .arg(intentNames[std::clamp(i.toInt(), 0, 2)]);
   for (const QJsonValue& iv : intents) {
     const QJsonObject i = iv.toObject();
     t += QStringLiteral("  %1 %2: %3 samples")

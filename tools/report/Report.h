@@ -23,7 +23,8 @@ struct ReportOptions {
 // table the profile holds: "intent", "name", "samples", "inkLimit" for CMYK,
 // "mean", "median", "p95", "max" (CIEDE2000), "worst" (the ten worst samples
 // with "device" and "deviceBack" in percent, "lab" and "labBack" as L*, a*,
-// b*, and "dE") and "grayBalance" ([L*, C*ab] along the gray ramp)). When
+// b*, and "dE") and "grayBalance" ([L*, C*ab] along the gray ramp); and
+// "refused", the intents whose B2A tag is there but cannot be used). When
 // the engine's log
 // explains a failure, it is written to standard error and cleared, as the
 // window does.
