@@ -89,13 +89,18 @@ AccuracyTab::AccuracyTab(QTabWidget* tabs, const ProfileSession& session,
       if (tabs_->widget(i)->objectName() == QLatin1String("tabMapping")) after = i;
   tabs_->insertTab(after < 0 ? tabs_->count() : after + 1, page_, tr("Accuracy"));
 
-  QObject::connect(tabs_, &QTabWidget::currentChanged, page_, [this](int) { tabShown(); });
-  QObject::connect(intent_, &QComboBox::activated, page_, [this](int) { intentChanged(); });
-  QObject::connect(worst_, &QTableWidget::cellClicked, page_,
-                   [this](int row, int) { showWorst(row); });
+  connections_ = {
+      QObject::connect(tabs_, &QTabWidget::currentChanged, page_, [this](int) { tabShown(); }),
+      QObject::connect(intent_, &QComboBox::activated, page_, [this](int) { intentChanged(); }),
+      QObject::connect(worst_, &QTableWidget::cellClicked, page_,
+                       [this](int row, int) { showWorst(row); })};
 }
 
-AccuracyTab::~AccuracyTab() = default;
+// The window destroys its widgets after its members: the tab widget may still
+// report a change of page while it takes its pages down.
+AccuracyTab::~AccuracyTab() {
+  for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+}
 
 void AccuracyTab::buildPage() {
   page_ = new QWidget;

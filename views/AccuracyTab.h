@@ -15,9 +15,11 @@
 // is displayed.
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "AccuracyAnalysis.h"
 
@@ -85,6 +87,7 @@ class AccuracyTab {
   Diagram* grayBalance_ = nullptr;
   QTableWidget* worst_ = nullptr;
 
+  std::vector<QMetaObject::Connection> connections_;
   AccuracyAnalysis analysis_;
   bool stale_ = false;
   unsigned computations_ = 0;
