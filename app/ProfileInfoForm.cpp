@@ -1,5 +1,6 @@
 #include "ProfileInfoForm.h"
 
+#include "AccuracyTab.h"
 #include "AppSettings.h"
 #include "GamutMappingTab.h"
 #include "GraySeparationTab.h"
@@ -77,6 +78,12 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
                                ui.diagramMap},
       session_, hueColors, &AppSettings::setLastMapIntent);
   connect(ui.checkBoxMapSpin, &QCheckBox::toggled, this, &ProfileInfoForm::spinMap);
+  // A worst colour of the Accuracy tab is shown at its hue on the Gamut mapping tab.
+  accuracyTab_ = std::make_unique<AccuracyTab>(ui.tabWidget, session_, [this](double hue) {
+    ui.tabWidget->setCurrentWidget(ui.tabMapping);
+    ui.lineEditMapHue->setText(QString::number(hue, 'f', 1));
+    updateMap();
+  });
 
   readSettings();
   setAcceptDrops(true);

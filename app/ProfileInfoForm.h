@@ -5,7 +5,8 @@
 //
 // The profile and its converters are the window's ProfileSession; each
 // analysis tab is a controller in views/ (ToneValueTab, GraySeparationTab,
-// GamutMappingTab) to which the tab's slots forward.
+// GamutMappingTab) to which the tab's slots forward; the Accuracy tab's
+// controller (AccuracyTab) builds its own page.
 //
 // Where the slots live:
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+class AccuracyTab;
 class GamutMappingTab;
 class GraySeparationTab;
 class HueSpin;
@@ -65,6 +67,8 @@ class ProfileInfoForm : public QMainWindow {
   const HueColorTable& hueColorTable() const { return hueColors; }
   // The hue spin this window takes part in (shared by every window).
   const HueSpin& hueSpin() const;
+  // The Accuracy tab's controller.
+  const AccuracyTab& accuracyTab() const { return *accuracyTab_; }
 
  signals:
   void dropOpenDocuments(const QStringList& paths);
@@ -126,6 +130,7 @@ class ProfileInfoForm : public QMainWindow {
   std::unique_ptr<ToneValueTab> toneTab_;
   std::unique_ptr<GraySeparationTab> grayTab_;
   std::unique_ptr<GamutMappingTab> mapTab_;
+  std::unique_ptr<AccuracyTab> accuracyTab_;
 
   static QList<ProfileInfoForm*> windows_;
 };

@@ -2,6 +2,7 @@
 
 #include "ProfileInfoForm.h"
 
+#include "AccuracyTab.h"
 #include "AppSettings.h"
 #include "GraySeparationTab.h"
 #include "ProfileCheck.h"
@@ -43,6 +44,7 @@ void ProfileInfoForm::setProfile(const QString& path) {
   updateTVI();
   grayIntentChange();
   mapIntentChange();
+  accuracyTab_->profileChanged();
 }
 
 // The device space's name, and the tabs' parts that follow the device (the

@@ -1,5 +1,6 @@
 #include "AnalysisExercise.h"
 
+#include "AccuracyAnalysis.h"
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
@@ -37,6 +38,14 @@ void exerciseAnalyses(ProfileSession& session) {
       GamutMapping map;
       computeGamutMapping(session.mapConverter(), session.tviConverter(), hue, &map);
     }
+  }
+
+  // The Accuracy tab: every intent's round trip, on one thread and on two
+  // (the split of the work must not matter to a damaged table either).
+  for (unsigned threads : {1u, 2u}) {
+    AccuracyAnalysis accuracy;
+    computeAccuracy(session.profile(), *device, &accuracy, threads);
+    for (const IntentAccuracy& r : accuracy.intents) sink = r.mean + r.max;
   }
 }
 

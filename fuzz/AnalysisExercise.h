@@ -5,7 +5,7 @@
 // accepts it, the headless computations of the three analysis tabs as the
 // window does: tone value increase, then for every entry of the intent boxes
 // the gray separation with its ink limits and the gamut mapping at a few
-// hues. Plain C++, no Qt.
+// hues; then the accuracy sweep of every intent. Plain C++, no Qt.
 
 #include <cstddef>
 #include <cstdint>

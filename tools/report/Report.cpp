@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "AccuracyAnalysis.h"
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
@@ -11,6 +12,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -120,8 +122,94 @@ QJsonObject slice(csICCProfileConverter* map, csICCProfileConverter* tvi, int in
                      {"chromaLines", chroma}};
 }
 
+QJsonArray numbers(const double* v, int n) {
+  QJsonArray a;
+  for (int i = 0; i < n; ++i) a.append(number(v[i]));
+  return a;
+}
+
+QJsonObject accuracy(ProfileSession& session) {
+  AccuracyAnalysis a;
+  computeAccuracy(session.profile(), *session.device(), &a);
+  // Tables that could not be used: the engine's log says why, as the window shows it.
+  if (!a.refused.empty()) dumpAndClear();
+  QJsonArray intents;
+  for (const IntentAccuracy& r : a.intents) {
+    QJsonObject o{{"intent", r.intent},           {"name", intentNames[r.intent]},
+                  {"samples", double(r.samples)}, {"mean", number(r.mean)},
+                  {"median", number(r.median)},   {"p95", number(r.p95)},
+                  {"max", number(r.max)}};
+    if (r.hasInkLimit) o["inkLimit"] = number(r.inkLimit);
+    QJsonArray worst;
+    for (const AccuracySample& w : r.worst)
+      worst.append(QJsonObject{{"device", numbers(w.device, a.numChannels)},
+                               {"lab", numbers(w.lab, 3)},
+                               {"deviceBack", numbers(w.deviceBack, a.numChannels)},
+                               {"labBack", numbers(w.labBack, 3)},
+                               {"dE", number(w.dE)}});
+    o["worst"] = worst;
+    QJsonArray gray;
+    for (size_t f = 0; f < r.grayChroma.size(); ++f)
+      gray.append(QJsonArray{number(r.grayLightness[f]), number(r.grayChroma[f])});
+    o["grayBalance"] = gray;
+    intents.append(o);
+  }
+  QJsonObject o{{"intents", intents}};
+  if (!a.refused.empty()) {
+    QJsonArray refused;
+    for (int i : a.refused) refused.append(i);
+    o["refused"] = refused;
+  }
+  return o;
+}
+
 QString fixed(const QJsonValue& v, int decimals = 1) {
   return v.isDouble() ? QString::number(v.toDouble(), 'f', decimals) : QStringLiteral("-");
+}
+
+QString joined(const QJsonArray& values, int decimals) {
+  QStringList parts;
+  for (const QJsonValue& v : values) parts << fixed(v, decimals);
+  return parts.join(QLatin1Char(' '));
+}
+
+QString accuracyText(const QJsonObject& figures) {
+  QString t = QStringLiteral(
+      "Accuracy (CIEDE2000 of the device grid proofed by A2B1, separated and proofed again):\n");
+  const QJsonArray intents = figures["intents"].toArray();
+  if (intents.isEmpty()) t += QStringLiteral("  (no separation table)\n");
+  for (const QJsonValue& i : figures["refused"].toArray())
+    t += QStringLiteral("  %1 %2: the table cannot be used\n")
+             .arg(i.toInt())
+             .arg(intentNames[std::clamp(i.toInt(), 0, 2)]);
+  for (const QJsonValue& iv : intents) {
+    const QJsonObject i = iv.toObject();
+    t += QStringLiteral("  %1 %2: %3 samples")
+             .arg(i["intent"].toInt())
+             .arg(i["name"].toString())
+             .arg(i["samples"].toInteger());
+    if (i.contains("inkLimit"))
+      t += QStringLiteral(" (total ink up to %1%)").arg(fixed(i["inkLimit"]));
+    t += QStringLiteral(", mean %1, median %2, 95th percentile %3, max %4\n")
+             .arg(fixed(i["mean"], 2), fixed(i["median"], 2), fixed(i["p95"], 2),
+                  fixed(i["max"], 2));
+    double grayMax = 0, grayAt = 0;
+    for (const QJsonValue& p : i["grayBalance"].toArray()) {
+      const QJsonArray lc = p.toArray();
+      if (lc[1].toDouble() > grayMax) grayMax = lc[1].toDouble(), grayAt = lc[0].toDouble();
+    }
+    t += QStringLiteral("    gray balance: C*ab up to %1 (at L* %2)\n")
+             .arg(QString::number(grayMax, 'f', 2), QString::number(grayAt, 'f', 1));
+    t += QStringLiteral("    worst: dE00 | device % | Lab | device after % | Lab after\n");
+    for (const QJsonValue& wv : i["worst"].toArray()) {
+      const QJsonObject w = wv.toObject();
+      t += QStringLiteral("      %1 | %2 | %3 | %4 | %5\n")
+               .arg(fixed(w["dE"], 2), joined(w["device"].toArray(), 0),
+                    joined(w["lab"].toArray(), 1), joined(w["deviceBack"].toArray(), 1),
+                    joined(w["labBack"].toArray(), 1));
+    }
+  }
+  return t;
 }
 
 }  // namespace
@@ -150,6 +238,7 @@ QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
       QJsonObject{{"selectedIntent", options.grayIntent}, {"intents", intents}};
   report["gamutMapping"] =
       slice(session.mapConverter(), session.tviConverter(), options.mapIntent, options.hue);
+  if (options.accuracy) report["accuracy"] = accuracy(session);
   return report;
 }
 
@@ -233,5 +322,7 @@ QString reportText(const QJsonObject& r) {
     line(QStringLiteral("L* %1").arg(l["lightness"].toDouble()), l["points"].toArray());
   for (const QJsonValue& l : map["chromaLines"].toArray())
     line(QStringLiteral("C* %1").arg(l["chroma"].toDouble()), l["points"].toArray());
+
+  if (r.contains("accuracy")) t += accuracyText(r["accuracy"].toObject());
   return t;
 }

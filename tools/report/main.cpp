@@ -24,6 +24,9 @@ const char usage[] =
     "  --hue H           hue of the gamut-mapping slice in degrees (default 0)\n"
     "  --corr c1,c2,c3,c4  correction factors of the tone value increase, one to\n"
     "                    four numbers (default 1.1,1.0,1.0,1.0)\n"
+    "  --accuracy        also the Accuracy tab's figures: per intent the round trip\n"
+    "                    of an 11-step device grid (CIEDE2000), the ten worst\n"
+    "                    colours and the gray balance\n"
     "  --format F        text (default) or json\n"
     "  --help            this text\n"
     "\n"
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
       if (!v) return 2;
       int* target = a[2] == 'g' ? &options.grayIntent : &options.mapIntent;
       if (!parseIntent(v, target)) return usageError("intent must be 0, 1 or 2:", v);
+    } else if (!std::strcmp(a, "--accuracy")) {
+      options.accuracy = true;
     } else if (!std::strcmp(a, "--hue")) {
       const char* v = value(a);
       if (!v) return 2;

@@ -11,10 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "AccuracyAnalysis.h"
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
 #include "ToolRun.h"
+#include "csICCProfile.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ TEST(Report, OptionsAndStatus) {
     const char* errHas;
   } cases[] = {
       {"help", "--help", 0, "Usage: gamutry-report", ""},
+      {"accuracy option in the help", "--help", 0, "--accuracy", ""},
       {"no profile", "", 2, "", "no profile given"},
       {"unknown option", "-x " + CMYK, 2, "", "unknown option -x"},
       {"bad intent", "--gray-intent 3 " + CMYK, 2, "", "intent must be 0, 1 or 2"},
@@ -135,6 +138,72 @@ TEST(Report, JsonOnPressProfiles) {
     EXPECT_EQ(chroma[12]["points"].toArray().size(), 55);
     EXPECT_EQ(chroma[12]["chroma"].toDouble(), 120.0);
   }
+}
+
+// --accuracy: the Accuracy tab's figures, as the analysis computes them, in
+// both forms; without the option the JSON has no accuracy object.
+TEST(Report, AccuracyFigures) {
+  ASSERT_FALSE(CMYK.empty());
+  const std::string rgb = std::string(GAMUTRY_SAMPLES_DIR) + "/printer-rgb.icc";
+  const ToolRun plain = report("--format json " + CMYK);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("\"accuracy\""), std::string::npos);
+
+  const ToolRun r = report("--format json --accuracy " + CMYK + " " + rgb);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QJsonArray reports = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array();
+  ASSERT_EQ(reports.size(), 2);
+  for (const QJsonValue& v : reports) {
+    const std::string file = v["file"].toString().toStdString();
+    SCOPED_TRACE(file);
+    csICCProfile profile;
+    ASSERT_EQ(
+        profile.setProfile(testsupport::readFile(file).data(), testsupport::readFile(file).size()),
+        0);
+    const DeviceKind* device = DeviceKind::forSpace(profile.header().colorSpace());
+    ASSERT_NE(device, nullptr);
+    AccuracyAnalysis expected;
+    ASSERT_TRUE(computeAccuracy(&profile, *device, &expected));
+
+    const QJsonArray intents = v["accuracy"]["intents"].toArray();
+    ASSERT_EQ(size_t(intents.size()), expected.intents.size());
+    for (qsizetype i = 0; i < intents.size(); ++i) {
+      const QJsonObject o = intents[i].toObject();
+      const IntentAccuracy& e = expected.intents[size_t(i)];
+      EXPECT_EQ(o["intent"].toInt(), e.intent);
+      EXPECT_EQ(o["samples"].toDouble(), double(e.samples));
+      EXPECT_EQ(o["mean"].toDouble(), e.mean);
+      EXPECT_EQ(o["median"].toDouble(), e.median);
+      EXPECT_EQ(o["p95"].toDouble(), e.p95);
+      EXPECT_EQ(o["max"].toDouble(), e.max);
+      EXPECT_EQ(o.contains("inkLimit"), device->hasBlack);
+      const QJsonArray worst = o["worst"].toArray();
+      ASSERT_EQ(worst.size(), 10);
+      for (qsizetype k = 0; k < worst.size(); ++k) {
+        const AccuracySample& w = e.worst[size_t(k)];
+        EXPECT_EQ(worst[k]["dE"].toDouble(), w.dE);
+        ASSERT_EQ(worst[k]["device"].toArray().size(), device->channels);
+        ASSERT_EQ(worst[k]["deviceBack"].toArray().size(), device->channels);
+        ASSERT_EQ(worst[k]["lab"].toArray().size(), 3);
+        ASSERT_EQ(worst[k]["labBack"].toArray().size(), 3);
+        EXPECT_EQ(worst[k]["device"][0].toDouble(), w.device[0]);
+        EXPECT_EQ(worst[k]["labBack"][2].toDouble(), w.labBack[2]);
+      }
+      const QJsonArray gray = o["grayBalance"].toArray();
+      ASSERT_EQ(gray.size(), 250);
+      EXPECT_EQ(gray[249][0].toDouble(), 100.0);
+      EXPECT_EQ(gray[125][1].toDouble(), e.grayChroma[125]);
+    }
+  }
+
+  const ToolRun text = report("--accuracy " + CMYK);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Accuracy (CIEDE2000"), std::string::npos);
+  EXPECT_NE(text.out.find("1 Relative colorimetric: 13926 samples (total ink up to "),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find(", 95th percentile "), std::string::npos);
+  EXPECT_NE(text.out.find("gray balance: C*ab up to "), std::string::npos);
 }
 
 }  // namespace
