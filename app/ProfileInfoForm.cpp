@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "GamutMappingTab.h"
+#include "GamutTab.h"
 #include "GraySeparationTab.h"
 #include "QvrnFramework.h"
 #include "ToneValueTab.h"
@@ -77,6 +78,14 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
                                ui.diagramMap},
       session_, hueColors, &AppSettings::setLastMapIntent);
   connect(ui.checkBoxMapSpin, &QCheckBox::toggled, this, &ProfileInfoForm::spinMap);
+  gamutTab_ = std::make_unique<GamutTab>(
+      session_, GamutTab::Hooks{[this](const QString& caption) {
+                                  return askForFile(caption, AppSettings::lastProfilePath());
+                                },
+                                [this](const QString& title, const QString& text) {
+                                  showWarning(title, text);
+                                }});
+  ui.tabWidget->insertTab(ui.tabWidget->indexOf(ui.tabMapping) + 1, gamutTab_->page(), tr("Gamut"));
 
   readSettings();
   setAcceptDrops(true);
@@ -262,9 +271,7 @@ bool ProfileInfoForm::chooseProfile(bool tryLast) {
   if (tryLast) {
     if (!QFileInfo(path).isFile()) return false;
   } else {
-    const QString caption = tr("Choose ICC output profile");
-    path = fileDialogHook ? fileDialogHook(this, caption, path)
-                          : QFileDialog::getOpenFileName(this, caption, path);
+    path = askForFile(tr("Choose ICC output profile"), path);
     if (path.isEmpty()) return false;
   }
   AppSettings::setLastProfilePath(path);
@@ -273,6 +280,11 @@ bool ProfileInfoForm::chooseProfile(bool tryLast) {
 }
 
 bool ProfileInfoForm::chooseProfile() { return chooseProfile(false); }
+
+QString ProfileInfoForm::askForFile(const QString& caption, const QString& dir) {
+  return fileDialogHook ? fileDialogHook(this, caption, dir)
+                        : QFileDialog::getOpenFileName(this, caption, dir);
+}
 
 void ProfileInfoForm::tabChanged(QWidget* newtab) {
   if (newtab != ui.tabMapping) ui.checkBoxMapSpin->setChecked(false);

@@ -5,7 +5,9 @@
 //
 // The profile and its converters are the window's ProfileSession; each
 // analysis tab is a controller in views/ (ToneValueTab, GraySeparationTab,
-// GamutMappingTab) to which the tab's slots forward.
+// GamutMappingTab) to which the tab's slots forward. The Gamut tab
+// (GamutTab) builds its own page, which the window places after Gamut
+// mapping and tells of every accepted profile.
 //
 // Where the slots live:
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
@@ -24,6 +26,7 @@
 #include <memory>
 
 class GamutMappingTab;
+class GamutTab;
 class GraySeparationTab;
 class HueSpin;
 class ToneValueTab;
@@ -65,6 +68,8 @@ class ProfileInfoForm : public QMainWindow {
   const HueColorTable& hueColorTable() const { return hueColors; }
   // The hue spin this window takes part in (shared by every window).
   const HueSpin& hueSpin() const;
+  // The Gamut tab's controller.
+  const GamutTab& gamutTab() const { return *gamutTab_; }
 
  signals:
   void dropOpenDocuments(const QStringList& paths);
@@ -116,6 +121,8 @@ class ProfileInfoForm : public QMainWindow {
   void updateDeviceSpace();
   void updateGeneralTexts();
   void updateTableList();
+  // The open-file dialog (or fileDialogHook) parented to the window.
+  QString askForFile(const QString& caption, const QString& dir);
 
   Ui_ProfileInfoFormBase ui;
 
@@ -126,6 +133,7 @@ class ProfileInfoForm : public QMainWindow {
   std::unique_ptr<ToneValueTab> toneTab_;
   std::unique_ptr<GraySeparationTab> grayTab_;
   std::unique_ptr<GamutMappingTab> mapTab_;
+  std::unique_ptr<GamutTab> gamutTab_;
 
   static QList<ProfileInfoForm*> windows_;
 };

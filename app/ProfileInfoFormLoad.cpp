@@ -3,6 +3,7 @@
 #include "ProfileInfoForm.h"
 
 #include "AppSettings.h"
+#include "GamutTab.h"
 #include "GraySeparationTab.h"
 #include "ProfileCheck.h"
 #include "ToneValueTab.h"
@@ -43,6 +44,7 @@ void ProfileInfoForm::setProfile(const QString& path) {
   updateTVI();
   grayIntentChange();
   mapIntentChange();
+  gamutTab_->profileLoaded(path);
 }
 
 // The device space's name, and the tabs' parts that follow the device (the
