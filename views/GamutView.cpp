@@ -206,8 +206,9 @@ void GamutView::resetView() { setView(DEFAULT_YAW, DEFAULT_PITCH, DEFAULT_ZOOM);
 
 QImage GamutView::picture(const QSize& size) const {
   QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  const int lines = (hasSolid() ? 1 : 0) + (hasWireframe() ? 1 : 0);
-  const int legend = lines * (QFontMetrics(font()).height() + 2) * SAMPLES;
+  // Room for both legend lines always, so that a wireframe coming or going
+  // leaves the solid where it is.
+  const int legend = 2 * (QFontMetrics(font()).height() + 2) * SAMPLES;
   const Projection p = projection(image.width() * SAMPLES, image.height() * SAMPLES, legend);
   drawScene(image, p);
   drawLabels(image, p);
