@@ -16,9 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
-#include <thread>
 
 // The page tells the tab when it is shown (tab chosen, or window shown with
 // the tab current).
@@ -43,8 +41,6 @@ class BusyCursor {
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-int comparisonThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 QLabel* figure(QWidget* parent, const char* name) {
   auto* label = new QLabel(QStringLiteral("-"), parent);

@@ -26,7 +26,6 @@
 
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -260,8 +259,7 @@ void GamutTabTest::comparedWithItselfAndASubGamut() {
   dialogAnswers_ << cmy;
   compare->click();
   const GamutSurface a = surfaceOf(cmyk, 1), b = surfaceOf(cmy, 1);
-  const GamutComparison expected =
-      compareGamuts(a, b, int(std::max(1u, std::thread::hardware_concurrency())));
+  const GamutComparison expected = compareGamuts(a, b, comparisonThreads());
   QCOMPARE(tab.otherSurface().volume, b.volume);
   QVERIFY(std::fabs(tab.comparison().intersection - expected.intersection) <
           1e-6 * expected.intersection);
