@@ -334,10 +334,11 @@ void MainWindowTest::tabsInOrder() {
   ProfileInfoForm window;
   auto* tabs = child<QTabWidget>(&window, "tabWidget");
   QVERIFY(tabs);
-  QCOMPARE(tabs->count(), 4);
-  const char* names[] = {"tabGeneral", "tabTVI", "tabGray", "tabMapping"};
-  const char* titles[] = {"General", "Tone value increase", "Gray separation", "Gamut mapping"};
-  for (int i = 0; i < 4; ++i) {
+  QCOMPARE(tabs->count(), 5);
+  const char* names[] = {"tabGeneral", "tabTVI", "tabGray", "tabMapping", "tabGamut"};
+  const char* titles[] = {"General", "Tone value increase", "Gray separation", "Gamut mapping",
+                          "Gamut"};
+  for (int i = 0; i < 5; ++i) {
     QCOMPARE(tabs->widget(i)->objectName(), QLatin1String(names[i]));
     QCOMPARE(tabs->tabText(i), QLatin1String(titles[i]));
   }
