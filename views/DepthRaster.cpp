@@ -42,10 +42,9 @@ void DepthRaster::triangle(const Vertex& v0, const Vertex& v1, const Vertex& v2)
   const int yBegin = std::max(0, int(std::floor(minY))),
             yEnd = std::min(height_ - 1, int(std::ceil(maxY)));
 
-  // Edge functions, each the barycentric weight of the opposite corner times
-  // the area; the sign makes them positive inside for either winding.
+  // Edge functions, positive inside for either winding: each is the
+  // barycentric weight of the opposite corner times the area.
   const float sign = area > 0 ? 1.0f : -1.0f;
-  const float inverse = 1.0f / std::fabs(area);
   struct Edge {
     float dx, dy, origin;  // value at (px, py): origin + dx * px + dy * py
   };
@@ -55,35 +54,48 @@ void DepthRaster::triangle(const Vertex& v0, const Vertex& v1, const Vertex& v2)
     return Edge{ex, ey, -(ex * a.x + ey * a.y)};
   };
   const Edge e0 = edge(v1, v2), e1 = edge(v2, v0), e2 = edge(v0, v1);
+  // Depth and colours are planes over the triangle: a value at v0 and a
+  // step per sample along x and y.
+  struct Plane {
+    float at0, dx, dy;
+    float at(float px, float py) const { return at0 + dx * px + dy * py; }
+  };
+  const float ux = v1.x - v0.x, uy = v1.y - v0.y, wx = v2.x - v0.x, wy = v2.y - v0.y;
+  auto plane = [&](float a0, float a1, float a2) {
+    const float dx = ((a1 - a0) * wy - (a2 - a0) * uy) / area;
+    const float dy = ((a2 - a0) * ux - (a1 - a0) * wx) / area;
+    return Plane{a0 - dx * v0.x - dy * v0.y, dx, dy};
+  };
+  const Plane z = plane(v0.z, v1.z, v2.z), r = plane(v0.r, v1.r, v2.r), g = plane(v0.g, v1.g, v2.g),
+              b = plane(v0.b, v1.b, v2.b);
   for (int y = yBegin; y <= yEnd; ++y) {
     const float py = float(y) + 0.5f;
-    // The row's span inside all three edges, widened by a sample against
-    // rounding; the tests below decide each sample.
+    // On a wide triangle, the row's span inside all three edges, widened by
+    // a sample against rounding; the tests below decide each sample.
     float from = float(xBegin), to = float(xEnd);
-    for (const Edge* e : {&e0, &e1, &e2}) {
-      const float start = e->origin + e->dx * (float(xBegin) + 0.5f) + e->dy * py;
-      if (e->dx > 0)
-        from = std::max(from, float(xBegin) + std::floor(-start / e->dx) - 1);
-      else if (e->dx < 0)
-        to = std::min(to, float(xBegin) + std::ceil(start / -e->dx) + 1);
-      else if (start < 0)
-        to = -1;
-    }
+    if (xEnd - xBegin > 8)
+      for (const Edge* e : {&e0, &e1, &e2}) {
+        const float start = e->origin + e->dx * (float(xBegin) + 0.5f) + e->dy * py;
+        if (e->dx > 0)
+          from = std::max(from, float(xBegin) + std::floor(-start / e->dx) - 1);
+        else if (e->dx < 0)
+          to = std::min(to, float(xBegin) + std::ceil(start / -e->dx) + 1);
+        else if (start < 0)
+          to = -1;
+      }
     if (from > to) continue;
     const int x0 = int(from), x1 = int(to);
     const float px = float(x0) + 0.5f;
     float w0 = e0.origin + e0.dx * px + e0.dy * py;
     float w1 = e1.origin + e1.dx * px + e1.dy * py;
     float w2 = e2.origin + e2.dx * px + e2.dy * py;
+    float depth = z.at(px, py);
     size_t at = size_t(y) * width_ + size_t(x0);
-    for (int x = x0; x <= x1; ++x, ++at, w0 += e0.dx, w1 += e1.dx, w2 += e2.dx) {
-      if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-      const float b0 = w0 * inverse, b1 = w1 * inverse, b2 = w2 * inverse;
-      const float z = b0 * v0.z + b1 * v1.z + b2 * v2.z;
-      if (!(z > depth_[at])) continue;
-      depth_[at] = z;
-      color_[at] = pack(b0 * v0.r + b1 * v1.r + b2 * v2.r, b0 * v0.g + b1 * v1.g + b2 * v2.g,
-                        b0 * v0.b + b1 * v1.b + b2 * v2.b);
+    for (int x = x0; x <= x1; ++x, ++at, w0 += e0.dx, w1 += e1.dx, w2 += e2.dx, depth += z.dx) {
+      if (w0 < 0 || w1 < 0 || w2 < 0 || !(depth > depth_[at])) continue;
+      depth_[at] = depth;
+      const float sx = float(x) + 0.5f;
+      color_[at] = pack(r.at(sx, py), g.at(sx, py), b.at(sx, py));
     }
   }
 }
@@ -119,6 +131,14 @@ void DepthRaster::line(float x0, float y0, float z0, float x1, float y1, float z
 void DepthRaster::downsample(int factor, uint32_t* out, int stride) const {
   const int f = std::max(1, factor);
   const int w = width_ / f, h = height_ / f;
+  if (f == 1) {
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* from = &color_[size_t(y) * width_];
+      uint32_t* row = out + size_t(y) * stride;
+      for (int x = 0; x < w; ++x) row[x] = 0xff000000u | from[x];
+    }
+    return;
+  }
   if (f == 2) {
     // Red and blue, then green, summed two channels a word: four samples of
     // 8 bits each stay below the neighbouring channel's bits.

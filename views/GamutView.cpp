@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int SAMPLES = 2;  // per pixel and axis
 
 // Colours of the picture (0xRRGGBB): a neutral mid gray, on which both the
 // white top and the dark bottom of a gamut stand out.
@@ -105,6 +104,9 @@ GamutView::Projection GamutView::projection(int width, int height, int legend) c
 
 GamutView::GamutView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  settleTimer_.setSingleShot(true);
+  settleTimer_.setInterval(200);
+  connect(&settleTimer_, &QTimer::timeout, this, &GamutView::settle);
   setCursor(Qt::OpenHandCursor);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -202,22 +204,35 @@ void GamutView::setView(double yaw, double pitch, double zoom) {
   update();
 }
 
-void GamutView::resetView() { setView(DEFAULT_YAW, DEFAULT_PITCH, DEFAULT_ZOOM); }
+void GamutView::resetView() {
+  moving_ = false;
+  settleTimer_.stop();
+  setView(DEFAULT_YAW, DEFAULT_PITCH, DEFAULT_ZOOM);
+}
 
-QImage GamutView::picture(const QSize& size) const {
+void GamutView::settle() {
+  settleTimer_.stop();
+  if (!moving_) return;
+  moving_ = false;
+  cacheValid_ = false;
+  update();
+}
+
+QImage GamutView::picture(const QSize& size, int samples) const {
+  samples = std::clamp(samples, 1, 4);
   QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   // Room for both legend lines always, so that a wireframe coming or going
   // leaves the solid where it is.
-  const int legend = 2 * (QFontMetrics(font()).height() + 2) * SAMPLES;
-  const Projection p = projection(image.width() * SAMPLES, image.height() * SAMPLES, legend);
-  drawScene(image, p);
-  drawLabels(image, p);
+  const int legend = 2 * (QFontMetrics(font()).height() + 2) * samples;
+  const Projection p = projection(image.width() * samples, image.height() * samples, legend);
+  drawScene(image, p, samples);
+  drawLabels(image, p, samples);
   return image;
 }
 
-void GamutView::drawScene(QImage& image, const Projection& p) const {
+void GamutView::drawScene(QImage& image, const Projection& p, int samples) const {
   DepthRaster& raster = raster_;
-  raster.reset(image.width() * SAMPLES, image.height() * SAMPLES, BACKGROUND);
+  raster.reset(image.width() * samples, image.height() * samples, BACKGROUND);
 
   // The solid: corners placed and lit; the depth buffer keeps the nearest.
   const size_t n = positions_.size();
@@ -252,7 +267,7 @@ void GamutView::drawScene(QImage& image, const Projection& p) const {
 
   // Lines: the floor grid and the axes disappear behind the solid; the
   // wireframe shows faintly through it.
-  const int thin = SAMPLES;
+  const int thin = samples;
   const float tolerance = 0.6f;
   auto segment = [&](const Point3& from, const Point3& to, uint32_t rgb, float front, float back,
                      int width) {
@@ -277,11 +292,11 @@ void GamutView::drawScene(QImage& image, const Projection& p) const {
   segment({0, 0, 0}, {AXIS_TOP, 0, 0}, AXIS, 1, 0, thin);
   for (const Segment3& s : wire_) segment(s[0], s[1], WIRE, 0.8f, 0.2f, thin);
 
-  raster.downsample(SAMPLES, reinterpret_cast<uint32_t*>(image.bits()),
+  raster.downsample(samples, reinterpret_cast<uint32_t*>(image.bits()),
                     int(image.bytesPerLine() / 4));
 }
 
-void GamutView::drawLabels(QImage& image, const Projection& p) const {
+void GamutView::drawLabels(QImage& image, const Projection& p, int samples) const {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   const QFont font = this->font();
@@ -291,7 +306,7 @@ void GamutView::drawLabels(QImage& image, const Projection& p) const {
   // Text with a halo of the background's colour, centred on a point; faint
   // when the solid hides the point.
   auto text = [&](const QPointF& centre, const QString& s, const QColor& color, float depth) {
-    const int x = int(centre.x() * SAMPLES), y = int(centre.y() * SAMPLES);
+    const int x = int(centre.x() * samples), y = int(centre.y() * samples);
     const bool hidden = x >= 0 && y >= 0 && x < raster_.width() && y < raster_.height() &&
                         raster_.depth(x, y) > depth + 1;
     painter.setOpacity(hidden ? 0.35 : 1.0);
@@ -305,7 +320,7 @@ void GamutView::drawLabels(QImage& image, const Projection& p) const {
   auto label = [&](double L, double a, double b, const QString& s, const QColor& color) {
     float at[3];
     p.place(L, a, b, at);
-    text(QPointF(at[0] / SAMPLES, at[1] / SAMPLES), s, color, at[2]);
+    text(QPointF(at[0] / samples, at[1] / samples), s, color, at[2]);
   };
 
   const double beyond = extent_ + 10;
@@ -351,7 +366,7 @@ void GamutView::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * ratio).toSize();
   if (!cacheValid_ || cache_.size() != pixels) {
-    cache_ = picture(pixels);
+    cache_ = picture(pixels, moving_ ? 1 : SAMPLES);
     cache_.setDevicePixelRatio(ratio);
     cacheValid_ = true;
   }
@@ -362,6 +377,7 @@ void GamutView::paintEvent(QPaintEvent*) {
 void GamutView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   dragging_ = true;
+  moving_ = true;
   dragFrom_ = event->position().toPoint();
   setCursor(Qt::ClosedHandCursor);
 }
@@ -378,12 +394,15 @@ void GamutView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   dragging_ = false;
   setCursor(Qt::OpenHandCursor);
+  settle();
 }
 
 // One notch of the wheel (120 eighths of a degree) zooms by 2^(1/4).
 void GamutView::wheelEvent(QWheelEvent* event) {
   const int steps = event->angleDelta().y();
   if (steps == 0) return QWidget::wheelEvent(event);
+  moving_ = true;
   setView(yaw_, pitch_, zoom_ * std::pow(2.0, steps / 480.0));
+  settleTimer_.start();
   event->accept();
 }

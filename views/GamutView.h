@@ -12,8 +12,9 @@
 // outside the solid, faint where the solid hides them, which shows at a
 // glance where the second gamut reaches beyond the first.
 //
-// Drawn by DepthRaster (four samples a pixel), labels by QPainter: the same
-// picture on screen and offscreen, where no OpenGL is available.
+// Drawn by DepthRaster (four samples a pixel; one while the mouse moves
+// it), labels by QPainter: the same picture on screen and offscreen, where
+// no OpenGL is available.
 // Orthographic projection; the turning centre is the neutral point at
 // L* 50; at zoom 1 the first view fills the widget.
 //
@@ -23,6 +24,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -63,12 +65,17 @@ class GamutView : public QWidget {
   double zoom() const { return zoom_; }
   void setView(double yaw, double pitch, double zoom);
 
-  // The picture at a size in pixels, as a paint draws it.
-  QImage picture(const QSize& size) const;
+  // The picture at a size in pixels, drawn with samples x samples samples a
+  // pixel (1 to 4): as a paint draws it when the view is still.
+  QImage picture(const QSize& size, int samples = SAMPLES) const;
 
   QSize minimumSizeHint() const override { return QSize(200, 200); }
   QSize sizeHint() const override { return QSize(480, 400); }
 
+  // Samples a pixel and axis of a still picture; while the mouse turns or
+  // zooms the solid, one, so that the frames keep up, and the still picture
+  // follows when the button is released or the wheel rests (0.2 s).
+  static constexpr int SAMPLES = 2;
   static constexpr double DEFAULT_YAW = -30, DEFAULT_PITCH = 25, DEFAULT_ZOOM = 1;
 
  public slots:
@@ -87,8 +94,10 @@ class GamutView : public QWidget {
   // at the bottom.
   Projection projection(int width, int height, int legend) const;
   void updateExtent();
-  void drawScene(QImage& image, const Projection& p) const;
-  void drawLabels(QImage& image, const Projection& p) const;
+  void drawScene(QImage& image, const Projection& p, int samples) const;
+  void drawLabels(QImage& image, const Projection& p, int samples) const;
+  // Back to still pictures after moving.
+  void settle();
 
   // The solid, ready for drawing: positions (L*, a*, b*), unit normals
   // (area-weighted over the corner's triangles) and colours.
@@ -102,6 +111,8 @@ class GamutView : public QWidget {
   double yaw_ = DEFAULT_YAW, pitch_ = DEFAULT_PITCH, zoom_ = DEFAULT_ZOOM;
   QPoint dragFrom_;
   bool dragging_ = false;
+  bool moving_ = false;
+  QTimer settleTimer_;
 
   // The samples of the last picture; kept for their storage.
   mutable DepthRaster raster_;

@@ -154,11 +154,14 @@ void GamutViewTest::dragTurnsWheelZoomsResetRestores() {
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
   QTest::mouseMove(&view, from + QPoint(40, 0));
   QTest::mouseMove(&view, from + QPoint(60, -20));
-  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + QPoint(60, -20));
-  // Half a degree a pixel.
+  // Half a degree a pixel; while the button is down, frames of one sample
+  // a pixel.
   QCOMPARE(view.yaw(), GamutView::DEFAULT_YAW + 30);
   QCOMPARE(view.pitch(), GamutView::DEFAULT_PITCH - 10);
+  QCOMPARE(view.grab().toImage(), view.picture(view.size(), 1));
+  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + QPoint(60, -20));
   const QImage turned = view.grab().toImage();
+  QCOMPARE(turned, view.picture(view.size()));
   QVERIFY(turned != first);
   // Moving without the button turns nothing.
   QTest::mouseMove(&view, QPoint(10, 10));

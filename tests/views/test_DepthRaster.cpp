@@ -106,6 +106,15 @@ TEST(DepthRaster, DownsampleAveragesBlocks) {
     EXPECT_EQ(out[0], 0xff000000u | v << 16 | v << 8 | v);
     EXPECT_EQ(out[1], 0xff000000u);
   }
+  // One sample a pixel: the samples as they are.
+  DepthRaster r;
+  r.reset(3, 1, 0x123456);
+  r.line(1, 0.5f, 1, 2, 0.5f, 1, 0xabcdef, 1, 1, 1, 0);
+  uint32_t out[3] = {0, 0, 0};
+  r.downsample(1, out, 3);
+  EXPECT_EQ(out[0], 0xff123456u);
+  EXPECT_EQ(out[1], 0xffabcdefu);
+  EXPECT_EQ(out[2], 0xff123456u);
 }
 
 }  // namespace
