@@ -42,6 +42,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
+
 #include <memory>
 #include <string>
 
@@ -54,7 +56,6 @@
 #include "csICCProfile.h"
 
 #ifdef GAMUTRY_BENCH_GUI
-#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QWidget>
@@ -305,13 +306,4 @@ BENCHMARK(GamutViewTurn)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef GAMUTRY_BENCH_GUI
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-#endif
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }
