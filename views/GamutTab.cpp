@@ -98,10 +98,10 @@ void GamutTab::buildWidgets() {
                      tr("Absolute colorimetric")});
   intent_->setCurrentIndex(1);
   controls->addWidget(intent_);
-  auto* compare = new QPushButton(tr("Compare with\u2026"), page);
-  compare->setObjectName(QStringLiteral("pushButtonGamutCompare"));
-  compare->setToolTip(tr("Open a second profile and draw its gamut as lines over this one"));
-  controls->addWidget(compare);
+  compare_ = new QPushButton(tr("Compare with\u2026"), page);
+  compare_->setObjectName(QStringLiteral("pushButtonGamutCompare"));
+  compare_->setToolTip(tr("Open a second profile and draw its gamut as lines over this one"));
+  controls->addWidget(compare_);
   clear_ = new QPushButton(tr("Clear comparison"), page);
   clear_->setObjectName(QStringLiteral("pushButtonGamutClear"));
   clear_->setEnabled(false);
@@ -180,7 +180,7 @@ void GamutTab::buildWidgets() {
                      sharedCaption,  shared_};
 
   QObject::connect(intent_, &QComboBox::activated, page, [this] { intentChanged(); });
-  QObject::connect(compare, &QPushButton::clicked, page, [this] { chooseComparison(); });
+  QObject::connect(compare_, &QPushButton::clicked, page, [this] { chooseComparison(); });
   QObject::connect(clear_, &QPushButton::clicked, page, [this] { clearComparison(); });
   QObject::connect(reset, &QPushButton::clicked, view_, &GamutView::resetView);
   showFigures();
@@ -195,7 +195,10 @@ void GamutTab::shown() {
 void GamutTab::profileLoaded(const QString& path) {
   path_ = path;
   surfaceStale_ = comparisonStale_ = true;
-  if (visible()) refresh();
+  if (visible())
+    refresh();
+  else
+    showFigures();
 }
 
 void GamutTab::intentChanged() {
@@ -315,6 +318,7 @@ void GamutTab::showFigures() {
   shared_->setText(both ? volumeText(comparison_.intersection) : none);
   for (QWidget* w : comparisonRows_) w->setVisible(comparing);
   clear_->setEnabled(comparing);
+  compare_->setEnabled(session_.holdsProfile());
   if (comparing) {
     setName(name_, path_);
     setName(otherName_, otherPath_);

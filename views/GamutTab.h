@@ -66,7 +66,8 @@ class GamutTab {
   void profileLoaded(const QString& path);
   // The intent box was chosen.
   void intentChanged();
-  // "Compare with…": asks for a file, then compareWith(path).
+  // "Compare with…" (enabled once a profile is held): asks for a file, then
+  // compareWith(path).
   void chooseComparison();
   // Opens the profile at `path` and compares with it; false, with a warning
   // and nothing changed, when it is refused or its gamut cannot be computed.
@@ -100,7 +101,7 @@ class GamutTab {
   Hooks hooks_;
   QPointer<Page> page_;
   QComboBox* intent_ = nullptr;
-  QPushButton* clear_ = nullptr;
+  QPushButton *compare_ = nullptr, *clear_ = nullptr;
   QLabel *name_ = nullptr, *volume_ = nullptr, *covered_ = nullptr;
   QLabel *otherName_ = nullptr, *otherVolume_ = nullptr, *otherCovered_ = nullptr;
   QLabel* shared_ = nullptr;

@@ -303,13 +303,15 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
   painter.setFont(font);
   const QFontMetricsF metrics(font);
 
-  // Text with a halo of the background's colour, centred on a point; faint
-  // when the solid hides the point.
-  auto text = [&](const QPointF& centre, const QString& s, const QColor& color, float depth) {
+  // Text with a halo of the background's colour, centred on a point; where
+  // the solid hides the point, at `hiddenOpacity` (0: not at all).
+  auto text = [&](const QPointF& centre, const QString& s, const QColor& color, float depth,
+                  double hiddenOpacity) {
     const int x = int(centre.x() * samples), y = int(centre.y() * samples);
     const bool hidden = x >= 0 && y >= 0 && x < raster_.width() && y < raster_.height() &&
                         raster_.depth(x, y) > depth + 1;
-    painter.setOpacity(hidden ? 0.35 : 1.0);
+    if (hidden && hiddenOpacity <= 0) return;
+    painter.setOpacity(hidden ? hiddenOpacity : 1.0);
     QPainterPath path;
     const QRectF box = metrics.boundingRect(s);
     path.addText(centre.x() - box.width() / 2, centre.y() + metrics.ascent() / 2 - 1, font, s);
@@ -317,22 +319,28 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
     painter.fillPath(path, color);
     painter.setOpacity(1.0);
   };
-  auto label = [&](double L, double a, double b, const QString& s, const QColor& color) {
+  auto label = [&](double L, double a, double b, const QString& s, const QColor& color,
+                   double hiddenOpacity) {
     float at[3];
     p.place(L, a, b, at);
-    text(QPointF(at[0] / samples, at[1] / samples), s, color, at[2]);
+    text(QPointF(at[0] / samples, at[1] / samples), s, color, at[2], hiddenOpacity);
   };
 
+  // The axes' names, faint behind the solid (they still tell the way).
   const double beyond = extent_ + 10;
-  label(0, beyond, 0, QStringLiteral("+a*"), TEXT);
-  label(0, -beyond, 0, QStringLiteral("\u2212a*"), TEXT);
-  label(0, 0, beyond, QStringLiteral("+b*"), TEXT);
-  label(0, 0, -beyond, QStringLiteral("\u2212b*"), TEXT);
-  label(AXIS_TOP + 5, 0, 0, QStringLiteral("L*"), TEXT);
-  // Chroma of the rings, along the spoke at 300 degrees.
-  const double c = std::cos(300 * PI / 180), s = std::sin(300 * PI / 180);
+  label(0, beyond, 0, QStringLiteral("+a*"), TEXT, 0.35);
+  label(0, -beyond, 0, QStringLiteral("\u2212a*"), TEXT, 0.35);
+  label(0, 0, beyond, QStringLiteral("+b*"), TEXT, 0.35);
+  label(0, 0, -beyond, QStringLiteral("\u2212b*"), TEXT, 0.35);
+  label(AXIS_TOP + 5, 0, 0, QStringLiteral("L*"), TEXT, 0.35);
+  // The rings' chroma on the floor's front left, 50 degrees from the hue
+  // that points at the viewer: in front, where the solid hides them least
+  // (not shown where it does), and to the side, where they stay apart when
+  // the floor is seen edge on.
+  const double along = std::atan2(-p.cosYaw, -p.sinYaw) - 50 * PI / 180;
+  const double c = std::cos(along), s = std::sin(along);
   for (double ring = GRID_RING * 2; ring <= extent_ + 1e-9; ring += GRID_RING * 2)
-    label(0, ring * c, ring * s, QString::number(ring), QColor(60, 60, 60));
+    label(0, ring * c, ring * s, QString::number(ring), QColor(60, 60, 60), 0);
 
   // Legend, bottom left: the solid's name and the wireframe's with its line.
   const double lineHeight = metrics.height() + 2;
@@ -357,8 +365,14 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
     painter.drawText(QPointF(26, y), wireName_);
   }
   if (triangles_.empty() && !message_.isEmpty()) {
+    // In the top left corner, clear of the axes.
+    const QRect box = image.rect().adjusted(12, 10, -12, -10);
+    painter.setPen(HALO);
+    for (const QPoint& by : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+      painter.drawText(box.translated(by), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       message_);
     painter.setPen(TEXT);
-    painter.drawText(image.rect(), Qt::AlignCenter | Qt::TextWordWrap, message_);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, message_);
   }
 }
 

@@ -151,6 +151,8 @@ void GamutTabTest::placedAfterGamutMapping() {
   QCOMPARE(box->currentText(), QStringLiteral("Relative colorimetric"));
   QCOMPARE(box->itemText(3), QStringLiteral("Absolute colorimetric"));
   QVERIFY(!child<QPushButton>(&w, "pushButtonGamutClear")->isEnabled());
+  // Nothing to compare without a profile.
+  QVERIFY(!child<QPushButton>(&w, "pushButtonGamutCompare")->isEnabled());
 
   // Shown without a profile: nothing computed, the view says so.
   w.show();
@@ -172,6 +174,7 @@ void GamutTabTest::computedOnlyWhenShown() {
   QVERIFY(tab.stale());
   QCOMPARE(tab.surfacesBuilt(), 0u);
   QCOMPARE(labelText(&w, "textLabelGamutVolume"), QStringLiteral("-"));
+  QVERIFY(child<QPushButton>(&w, "pushButtonGamutCompare")->isEnabled());
 
   showTab(w, "tabGamut");
   QCOMPARE(tab.surfacesBuilt(), 1u);
@@ -361,6 +364,23 @@ void GamutTabTest::screenshots() {
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(120, -40));
   QVERIFY(view->yaw() != GamutView::DEFAULT_YAW);
   QVERIFY(save(w, dir + "gamut-compare-turned.png"));
+
+  // An RGB display, perceptual, alone; and the window empty.
+  const QString rgb = QStringLiteral(GAMUTRY_SAMPLES_DIR "/display-rgb.icc");
+  if (QFileInfo::exists(rgb)) {
+    ProfileInfoForm display;
+    display.resize(900, 700);
+    openOnGamutTab(display, rgb);
+    auto* box = child<QComboBox>(&display, "comboBoxGamutIntent");
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    QVERIFY(display.gamutTab().surface().valid);
+    QVERIFY(save(display, dir + "gamut-display-rgb-perceptual.png"));
+  }
+  ProfileInfoForm empty;
+  empty.show();
+  showTab(empty, "tabGamut");
+  QVERIFY(save(empty, dir + "gamut-no-profile.png"));
 
   // The window at its first size.
   ProfileInfoForm small;
