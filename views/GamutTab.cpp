@@ -117,7 +117,9 @@ void GamutTab::buildWidgets() {
   auto* body = new QHBoxLayout;
   view_ = new GamutView(page);
   view_->setObjectName(QStringLiteral("gamutView"));
-  view_->setToolTip(tr("Drag to turn the solid, use the wheel to zoom"));
+  view_->setToolTip(
+      tr("Drag to turn the solid, use the wheel to zoom (or the arrow keys and "
+         "+ and -; Home resets)"));
   view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   view_->setMessage(tr("No profile"));
   body->addWidget(view_, 1);

@@ -1,5 +1,6 @@
 #include "GamutView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -218,15 +219,20 @@ void GamutView::settle() {
   update();
 }
 
-QImage GamutView::picture(const QSize& size, int samples) const {
+QImage GamutView::picture(const QSize& size, int samples, qreal ratio) const {
   samples = std::clamp(samples, 1, 4);
-  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  if (!(ratio > 0 && ratio <= 8)) ratio = 1;
+  const QSize logical = size.expandedTo(QSize(1, 1));
+  QImage image((QSizeF(logical) * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  // Samples per logical pixel: the labels are placed in logical pixels.
+  const double perPoint = samples * ratio;
   // Room for both legend lines always, so that a wireframe coming or going
   // leaves the solid where it is.
-  const int legend = 2 * (QFontMetrics(font()).height() + 2) * samples;
+  const int legend = int(2 * (QFontMetrics(font()).height() + 2) * perPoint);
   const Projection p = projection(image.width() * samples, image.height() * samples, legend);
   drawScene(image, p, samples);
-  drawLabels(image, p, samples);
+  image.setDevicePixelRatio(ratio);
+  drawLabels(image, p, perPoint);
   return image;
 }
 
@@ -296,7 +302,8 @@ void GamutView::drawScene(QImage& image, const Projection& p, int samples) const
                     int(image.bytesPerLine() / 4));
 }
 
-void GamutView::drawLabels(QImage& image, const Projection& p, int samples) const {
+void GamutView::drawLabels(QImage& image, const Projection& p, double perPoint) const {
+  const QRect area(QPoint(0, 0), image.deviceIndependentSize().toSize());
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   const QFont font = this->font();
@@ -307,7 +314,7 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
   // the solid hides the point, at `hiddenOpacity` (0: not at all).
   auto text = [&](const QPointF& centre, const QString& s, const QColor& color, float depth,
                   double hiddenOpacity) {
-    const int x = int(centre.x() * samples), y = int(centre.y() * samples);
+    const int x = int(centre.x() * perPoint), y = int(centre.y() * perPoint);
     const bool hidden = x >= 0 && y >= 0 && x < raster_.width() && y < raster_.height() &&
                         raster_.depth(x, y) > depth + 1;
     if (hidden && hiddenOpacity <= 0) return;
@@ -315,7 +322,10 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
     QPainterPath path;
     const QRectF box = metrics.boundingRect(s);
     path.addText(centre.x() - box.width() / 2, centre.y() + metrics.ascent() / 2 - 1, font, s);
-    painter.strokePath(path, QPen(HALO, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The halo keeps a label readable across lines; on the solid it would
+    // be a gray smudge.
+    if (!hidden)
+      painter.strokePath(path, QPen(HALO, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.fillPath(path, color);
     painter.setOpacity(1.0);
   };
@@ -323,16 +333,16 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
                    double hiddenOpacity) {
     float at[3];
     p.place(L, a, b, at);
-    text(QPointF(at[0] / samples, at[1] / samples), s, color, at[2], hiddenOpacity);
+    text(QPointF(at[0] / perPoint, at[1] / perPoint), s, color, at[2], hiddenOpacity);
   };
 
   // The axes' names, faint behind the solid (they still tell the way).
   const double beyond = extent_ + 10;
-  label(0, beyond, 0, QStringLiteral("+a*"), TEXT, 0.35);
-  label(0, -beyond, 0, QStringLiteral("\u2212a*"), TEXT, 0.35);
-  label(0, 0, beyond, QStringLiteral("+b*"), TEXT, 0.35);
-  label(0, 0, -beyond, QStringLiteral("\u2212b*"), TEXT, 0.35);
-  label(AXIS_TOP + 5, 0, 0, QStringLiteral("L*"), TEXT, 0.35);
+  label(0, beyond, 0, QStringLiteral("+a*"), TEXT, 0.45);
+  label(0, -beyond, 0, QStringLiteral("\u2212a*"), TEXT, 0.45);
+  label(0, 0, beyond, QStringLiteral("+b*"), TEXT, 0.45);
+  label(0, 0, -beyond, QStringLiteral("\u2212b*"), TEXT, 0.45);
+  label(AXIS_TOP + 5, 0, 0, QStringLiteral("L*"), TEXT, 0.45);
   // The rings' chroma on the floor's front left, 50 degrees from the hue
   // that points at the viewer: in front, where the solid hides them least
   // (not shown where it does), and to the side, where they stay apart when
@@ -344,7 +354,7 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
 
   // Legend, bottom left: the solid's name and the wireframe's with its line.
   const double lineHeight = metrics.height() + 2;
-  double y = image.height() - 8 - (wireName_.isEmpty() ? 0 : lineHeight);
+  double y = area.height() - 8 - (wireName_.isEmpty() ? 0 : lineHeight);
   painter.setPen(TEXT);
   if (!solidName_.isEmpty() && !triangles_.empty()) {
     QConicalGradient wheel(QPointF(14, y - metrics.ascent() / 2), 0);
@@ -366,7 +376,7 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
   }
   if (triangles_.empty() && !message_.isEmpty()) {
     // In the top left corner, clear of the axes.
-    const QRect box = image.rect().adjusted(12, 10, -12, -10);
+    const QRect box = area.adjusted(12, 10, -12, -10);
     painter.setPen(HALO);
     for (const QPoint& by : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
       painter.drawText(box.translated(by), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
@@ -378,10 +388,9 @@ void GamutView::drawLabels(QImage& image, const Projection& p, int samples) cons
 
 void GamutView::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (!cacheValid_ || cache_.size() != pixels) {
-    cache_ = picture(pixels, moving_ ? 1 : SAMPLES);
-    cache_.setDevicePixelRatio(ratio);
+  if (!cacheValid_ || cache_.deviceIndependentSize().toSize() != size() ||
+      cache_.devicePixelRatio() != ratio) {
+    cache_ = picture(size(), moving_ ? 1 : SAMPLES, ratio);
     cacheValid_ = true;
   }
   QPainter painter(this);
@@ -409,6 +418,31 @@ void GamutView::mouseReleaseEvent(QMouseEvent* event) {
   dragging_ = false;
   setCursor(Qt::OpenHandCursor);
   settle();
+}
+
+// The arrow keys turn by 5 degrees, + and - zoom like a notch of the wheel,
+// Home resets.
+void GamutView::keyPressEvent(QKeyEvent* event) {
+  const double notch = std::pow(2.0, 0.25);
+  switch (event->key()) {
+    case Qt::Key_Left:
+      return setView(yaw_ - 5, pitch_, zoom_);
+    case Qt::Key_Right:
+      return setView(yaw_ + 5, pitch_, zoom_);
+    case Qt::Key_Up:
+      return setView(yaw_, pitch_ - 5, zoom_);
+    case Qt::Key_Down:
+      return setView(yaw_, pitch_ + 5, zoom_);
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      return setView(yaw_, pitch_, zoom_ * notch);
+    case Qt::Key_Minus:
+      return setView(yaw_, pitch_, zoom_ / notch);
+    case Qt::Key_Home:
+      return resetView();
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 // One notch of the wheel (120 eighths of a degree) zooms by 2^(1/4).

@@ -20,7 +20,8 @@
 //
 // Mouse: dragging turns the solid (horizontal: about the L* axis;
 // vertical: tilts, from straight above to straight below); the wheel
-// zooms (0.5 to 6 times); resetView() returns to the first view.
+// zooms (0.5 to 6 times); resetView() returns to the first view. Keys: the
+// arrows turn and tilt by 5 degrees, + and - zoom, Home resets.
 
 #include <QImage>
 #include <QString>
@@ -65,9 +66,10 @@ class GamutView : public QWidget {
   double zoom() const { return zoom_; }
   void setView(double yaw, double pitch, double zoom);
 
-  // The picture at a size in pixels, drawn with samples x samples samples a
-  // pixel (1 to 4): as a paint draws it when the view is still.
-  QImage picture(const QSize& size, int samples = SAMPLES) const;
+  // The picture at a size in (logical) pixels, drawn with samples x samples
+  // samples a pixel (1 to 4) on a screen of `ratio` device pixels a pixel:
+  // as a paint draws it when the view is still.
+  QImage picture(const QSize& size, int samples = SAMPLES, qreal ratio = 1) const;
 
   QSize minimumSizeHint() const override { return QSize(200, 200); }
   QSize sizeHint() const override { return QSize(480, 400); }
@@ -87,6 +89,7 @@ class GamutView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct Projection;
@@ -95,7 +98,8 @@ class GamutView : public QWidget {
   Projection projection(int width, int height, int legend) const;
   void updateExtent();
   void drawScene(QImage& image, const Projection& p, int samples) const;
-  void drawLabels(QImage& image, const Projection& p, int samples) const;
+  // `perPoint`: samples a logical pixel.
+  void drawLabels(QImage& image, const Projection& p, double perPoint) const;
   // Back to still pictures after moving.
   void settle();
 

@@ -89,6 +89,14 @@ void GamutViewTest::pictureOfTheSolid() {
   for (int y = 0; y < 240; y += 3)
     for (int x = 0; x < 320; x += 3) colours.insert(image.pixel(x, y));
   QVERIFY(colours.size() > 200);
+  // On a screen of two device pixels a pixel: twice the pixels, the same
+  // picture.
+  const QImage sharp = view.picture(QSize(320, 240), 2, 2.0);
+  QCOMPARE(sharp.size(), QSize(640, 480));
+  QCOMPARE(sharp.devicePixelRatio(), 2.0);
+  QVERIFY(painted(sharp) > 3 * painted(image));
+  QVERIFY(painted(sharp) < 5 * painted(image));
+  if (qEnvironmentVariableIsSet("GAMUTRY_SAVE_PICTURES")) sharp.save("gamutview-ratio2.png");
   view.clearSolid();
   QVERIFY(!view.hasSolid());
   QVERIFY(painted(view.picture(QSize(320, 240))) < painted(image) / 4);
@@ -174,6 +182,17 @@ void GamutViewTest::dragTurnsWheelZoomsResetRestores() {
   for (int i = 0; i < 40; ++i) QCoreApplication::sendEvent(&view, &wheel);
   QCOMPARE(view.zoom(), 6.0);
 
+  // Keys: arrows turn by 5 degrees, minus zooms out, Home resets.
+  QTest::keyClick(&view, Qt::Key_Left);
+  QTest::keyClick(&view, Qt::Key_Down);
+  QTest::keyClick(&view, Qt::Key_Minus);
+  QCOMPARE(view.yaw(), GamutView::DEFAULT_YAW + 25);
+  QCOMPARE(view.pitch(), GamutView::DEFAULT_PITCH - 5);
+  QCOMPARE(view.zoom(), 6.0 / std::pow(2.0, 0.25));
+  QTest::keyClick(&view, Qt::Key_Home);
+  QCOMPARE(view.zoom(), GamutView::DEFAULT_ZOOM);
+  QCOMPARE(view.grab().toImage(), first);
+  view.setView(10, 10, 2);
   view.resetView();
   QCOMPARE(view.grab().toImage(), first);
   // Tilting stops at straight above.
