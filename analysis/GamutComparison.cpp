@@ -1,6 +1,7 @@
 #include "GamutComparison.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "GamutSurface.h"
 #include "MeshIntersection.h"
@@ -18,3 +19,5 @@ GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& oth
   c.coversOther = c.otherVolume > 0 ? 100.0 * c.intersection / c.otherVolume : 0.0;
   return c;
 }
+
+int comparisonThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }

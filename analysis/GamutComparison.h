@@ -23,4 +23,8 @@ struct GamutComparison {
 GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& other,
                               int threads = 1);
 
+// The workers worth giving compareGamuts on this machine: its hardware
+// threads, at least 1, at most 4.
+int comparisonThreads();
+
 #endif

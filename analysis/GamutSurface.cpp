@@ -67,6 +67,35 @@ class FacetIndex {
   std::vector<int> triples_;
 };
 
+// Every square's n x n samples (stored square by square, row by row)
+// thinned to m x m cells, m as large as `maxTriangles` allows.
+TriangleMesh thinnedSquares(const std::vector<Point3>& samples, size_t squares, int n,
+                            int maxTriangles) {
+  TriangleMesh shell;
+  int m = n - 1;
+  while (m > 1 && squares * size_t(m) * size_t(m) * 2 > size_t(maxTriangles)) --m;
+  std::vector<size_t> index(size_t(m) + 1);
+  for (int i = 0; i <= m; ++i) index[size_t(i)] = size_t(std::lround(double(i) * (n - 1) / m));
+  const size_t side = size_t(m) + 1;
+  shell.vertices.reserve(squares * side * side);
+  shell.triangles.reserve(squares * size_t(m) * size_t(m) * 2);
+  for (size_t sq = 0; sq < squares; ++sq) {
+    const size_t from = sq * size_t(n) * size_t(n);
+    const int base = int(shell.vertices.size());
+    for (size_t i = 0; i < side; ++i)
+      for (size_t j = 0; j < side; ++j)
+        shell.vertices.push_back(samples[from + index[i] * size_t(n) + index[j]]);
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < m; ++j) {
+        const int v00 = base + i * int(side) + j, v10 = v00 + int(side), v11 = v10 + 1,
+                  v01 = v00 + 1;
+        shell.triangles.push_back({v00, v10, v11});
+        shell.triangles.push_back({v00, v11, v01});
+      }
+  }
+  return shell;
+}
+
 }  // namespace
 
 int defaultDeviceGrid(int tableGrid) {
@@ -145,6 +174,9 @@ GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
     for (double c : v)
       if (!std::isfinite(c))
         return failed(s, "the proofing table gives colours that are not finite");
+
+  if (options.shellTriangles > 0)
+    s.shell = thinnedSquares(set.vertices, squares.size(), n, options.shellTriangles);
 
   // Each square bounds the facets got by freeing one of its fixed channels.
   // Within such a facet (free channels in increasing order) the square is

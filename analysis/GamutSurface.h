@@ -58,6 +58,9 @@ struct GamutSurfaceOptions {
   // The converter's white mode: 0 media-relative, 1 absolute (the media
   // white point scaled in, as for absolute colorimetric proofing).
   int whiteMode = 0;
+  // Above 0: also keep the face squares, with at most this many triangles
+  // (see GamutSurface::shell).
+  int shellTriangles = 0;
 };
 
 struct GamutSurface {
@@ -73,6 +76,16 @@ struct GamutSurface {
   // One display colour per vertex (0xRRGGBB), for whoever draws the surface;
   // empty until filled.
   std::vector<uint32_t> displayRgb;
+  // When asked for: the face squares as sampled, for drawing. Each square is
+  // a grid of its samples, thinned evenly (corners and edges kept) to as
+  // many cells as shellTriangles allows, at least one, at most the device
+  // grid's; two triangles a cell, split like the squares the surface is
+  // built from. The squares share no vertices, and with more than three
+  // channels some lie inside the gamut; not closed, not oriented alike. But
+  // from any side the nearest of them is the gamut's boundary, so a picture
+  // drawn with a depth buffer shows the gamut, with its creases exactly
+  // where the device cube's edges put them.
+  TriangleMesh shell;
   double volume = 0;  // cubic CIELAB units
 };
 

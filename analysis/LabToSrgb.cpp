@@ -88,3 +88,14 @@ SrgbColor labToSrgb8(double L, double a, double b) {
   c.b = uint8_t(std::lround(rgb[2] * 255.0));
   return c;
 }
+
+uint32_t labToSrgbPacked(double L, double a, double b) {
+  const SrgbColor c = labToSrgb8(L, a, b);
+  return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+}
+
+std::vector<uint32_t> displayColors(const std::vector<Point3>& lab) {
+  std::vector<uint32_t> out(lab.size());
+  for (size_t i = 0; i < lab.size(); ++i) out[i] = labToSrgbPacked(lab[i][0], lab[i][1], lab[i][2]);
+  return out;
+}

@@ -8,6 +8,9 @@
 // channel in linear light before the sRGB tone curve. No Qt.
 
 #include <cstdint>
+#include <vector>
+
+#include "TriangleMesh.h"
 
 struct SrgbColor {
   uint8_t r = 0, g = 0, b = 0;
@@ -20,7 +23,13 @@ struct SrgbColor {
 // was clipped.
 bool labToSrgb(double L, double a, double b, double rgb[3]);
 
-// The same rounded to 8 bits per channel.
+// The same rounded to 8 bits per channel; black for a colour that is not
+// finite.
 SrgbColor labToSrgb8(double L, double a, double b);
+
+// labToSrgb8 as 0xRRGGBB, one for each point given as (L*, a*, b*): the
+// colours of a solid's vertices.
+uint32_t labToSrgbPacked(double L, double a, double b);
+std::vector<uint32_t> displayColors(const std::vector<Point3>& lab);
 
 #endif

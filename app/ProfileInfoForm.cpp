@@ -3,6 +3,7 @@
 #include "AccuracyTab.h"
 #include "AppSettings.h"
 #include "GamutMappingTab.h"
+#include "GamutTab.h"
 #include "GraySeparationTab.h"
 #include "QvrnFramework.h"
 #include "ToneValueTab.h"
@@ -78,6 +79,14 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
                                ui.diagramMap},
       session_, hueColors, &AppSettings::setLastMapIntent);
   connect(ui.checkBoxMapSpin, &QCheckBox::toggled, this, &ProfileInfoForm::spinMap);
+  gamutTab_ = std::make_unique<GamutTab>(
+      session_, GamutTab::Hooks{[this](const QString& caption) {
+                                  return askForFile(caption, AppSettings::lastProfilePath());
+                                },
+                                [this](const QString& title, const QString& text) {
+                                  showWarning(title, text);
+                                }});
+  ui.tabWidget->insertTab(ui.tabWidget->indexOf(ui.tabMapping) + 1, gamutTab_->page(), tr("Gamut"));
   // A worst colour of the Accuracy tab is shown at its hue on the Gamut mapping tab.
   accuracyTab_ = std::make_unique<AccuracyTab>(ui.tabWidget, session_, [this](double hue) {
     ui.tabWidget->setCurrentWidget(ui.tabMapping);
@@ -269,9 +278,7 @@ bool ProfileInfoForm::chooseProfile(bool tryLast) {
   if (tryLast) {
     if (!QFileInfo(path).isFile()) return false;
   } else {
-    const QString caption = tr("Choose ICC output profile");
-    path = fileDialogHook ? fileDialogHook(this, caption, path)
-                          : QFileDialog::getOpenFileName(this, caption, path);
+    path = askForFile(tr("Choose ICC output profile"), path);
     if (path.isEmpty()) return false;
   }
   AppSettings::setLastProfilePath(path);
@@ -280,6 +287,11 @@ bool ProfileInfoForm::chooseProfile(bool tryLast) {
 }
 
 bool ProfileInfoForm::chooseProfile() { return chooseProfile(false); }
+
+QString ProfileInfoForm::askForFile(const QString& caption, const QString& dir) {
+  return fileDialogHook ? fileDialogHook(this, caption, dir)
+                        : QFileDialog::getOpenFileName(this, caption, dir);
+}
 
 void ProfileInfoForm::tabChanged(QWidget* newtab) {
   if (newtab != ui.tabMapping) ui.checkBoxMapSpin->setChecked(false);

@@ -5,8 +5,10 @@
 //
 // The profile and its converters are the window's ProfileSession; each
 // analysis tab is a controller in views/ (ToneValueTab, GraySeparationTab,
-// GamutMappingTab) to which the tab's slots forward; the Accuracy tab's
-// controller (AccuracyTab) builds its own page.
+// GamutMappingTab) to which the tab's slots forward. The Gamut tab
+// (GamutTab) and the Accuracy tab (AccuracyTab) build their own pages,
+// which the window places after Gamut mapping and tells of every accepted
+// profile.
 //
 // Where the slots live:
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
@@ -26,6 +28,7 @@
 
 class AccuracyTab;
 class GamutMappingTab;
+class GamutTab;
 class GraySeparationTab;
 class HueSpin;
 class ToneValueTab;
@@ -69,6 +72,8 @@ class ProfileInfoForm : public QMainWindow {
   const HueSpin& hueSpin() const;
   // The Accuracy tab's controller.
   const AccuracyTab& accuracyTab() const { return *accuracyTab_; }
+  // The Gamut tab's controller.
+  const GamutTab& gamutTab() const { return *gamutTab_; }
 
  signals:
   void dropOpenDocuments(const QStringList& paths);
@@ -120,6 +125,8 @@ class ProfileInfoForm : public QMainWindow {
   void updateDeviceSpace();
   void updateGeneralTexts();
   void updateTableList();
+  // The open-file dialog (or fileDialogHook) parented to the window.
+  QString askForFile(const QString& caption, const QString& dir);
 
   Ui_ProfileInfoFormBase ui;
 
@@ -131,6 +138,7 @@ class ProfileInfoForm : public QMainWindow {
   std::unique_ptr<GraySeparationTab> grayTab_;
   std::unique_ptr<GamutMappingTab> mapTab_;
   std::unique_ptr<AccuracyTab> accuracyTab_;
+  std::unique_ptr<GamutTab> gamutTab_;
 
   static QList<ProfileInfoForm*> windows_;
 };

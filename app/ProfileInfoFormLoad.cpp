@@ -4,6 +4,7 @@
 
 #include "AccuracyTab.h"
 #include "AppSettings.h"
+#include "GamutTab.h"
 #include "GraySeparationTab.h"
 #include "ProfileCheck.h"
 #include "ToneValueTab.h"
@@ -44,6 +45,7 @@ void ProfileInfoForm::setProfile(const QString& path) {
   updateTVI();
   grayIntentChange();
   mapIntentChange();
+  gamutTab_->profileLoaded(path);
   accuracyTab_->profileChanged();
 }
 

@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkMain.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,7 +35,6 @@
 #include "csICCLog.h"
 
 #ifdef GAMUTRY_BENCH_GUI
-#include <QApplication>
 #include <QImage>
 
 #include "DiagramLAB.h"
@@ -199,13 +200,4 @@ BENCHMARK(UpdateMapChart)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef GAMUTRY_BENCH_GUI
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-#endif
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -17,11 +17,32 @@
 //                                 default), as counters: the refinement
 //                                 table (wall time: two threads)
 //
+// With the GUI, the tab itself, offscreen (its page shown, 900 x 560, the
+// view about 690 x 500 pixels):
+//   GamutTabLoad/<profile>        a profile loaded while the tab is shown:
+//                                 surface with the face squares for the
+//                                 picture, volume, display colours, and the
+//                                 view painted; budget 100 ms (CPU time)
+//   GamutTabIntent/<profile>      the same for another intent
+//   GamutTabCompare/<pair>        "Compare with...": the other profile
+//                                 opened and checked, its surface, the
+//                                 comparison, its wireframe, the view
+//                                 painted; budget 300 ms (wall time)
+//   GamutViewTurn/<profile>/<width>/<wireframe>/<samples>  one frame:
+//                                 the picture at width x (0.72 width)
+//                                 pixels, with or without the wireframe of
+//                                 profile 1, at 1 sample a pixel (the frames
+//                                 while the mouse turns the solid) or 2 x 2
+//                                 (the still picture after); budget 16 ms
+//                                 (CPU time)
+//
 // Profiles: 0 Ghostscript's default CMYK, 1 the ArgyllCMS printer profile of
 // the build, 2 the generator's press-cmyk, 3 its printer-rgb, 4 its
 // display-rgb. Pairs: 0 (0, 1), 1 (2, 3).
 
 #include <benchmark/benchmark.h>
+
+#include "BenchmarkMain.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +54,17 @@
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
 #include "csICCProfile.h"
+
+#ifdef GAMUTRY_BENCH_GUI
+#include <QComboBox>
+#include <QImage>
+#include <QWidget>
+
+#include "LabToSrgb.h"
+#include "GamutTab.h"
+#include "GamutView.h"
+#include "ProfileSession.h"
+#endif
 
 namespace {
 
@@ -168,6 +200,110 @@ BENCHMARK(Refinement)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+#ifdef GAMUTRY_BENCH_GUI
+// A session holding a profile and the tab on it, its page shown offscreen.
+struct ShownTab {
+  ProfileSession session;
+  GamutTab tab{session, GamutTab::Hooks()};
+  GamutView* view = nullptr;
+
+  bool open(int which) {
+    const testsupport::Bytes bytes = testsupport::readFile(profilePath(which));
+    if (bytes.empty() || !session.openMemory(bytes.data(), bytes.size(), 1, 1).accepted())
+      return false;
+    QWidget* page = tab.page();
+    page->resize(900, 560);
+    page->show();
+    view = page->findChild<GamutView*>(QStringLiteral("gamutView"));
+    return view != nullptr;
+  }
+  // What the screen gets: the view painted.
+  void paint() {
+    QImage image(view->size(), QImage::Format_RGB32);
+    view->render(&image);
+    benchmark::DoNotOptimize(image.bits());
+  }
+};
+
+void GamutTabLoad(benchmark::State& state) {
+  ShownTab t;
+  const int which = int(state.range(0));
+  if (!t.open(which)) return state.SkipWithError("profile missing or refused");
+  const QString path = QString::fromStdString(profilePath(which));
+  for (auto _ : state) {
+    t.tab.profileLoaded(path);
+    t.paint();
+  }
+  if (!t.tab.surface().valid) return state.SkipWithError("no surface");
+  state.counters["shellTriangles"] = double(t.tab.surface().shell.triangles.size());
+  state.counters["viewWidth"] = t.view->width();
+  state.counters["viewHeight"] = t.view->height();
+  reportBudget(state, 0.100);
+}
+BENCHMARK(GamutTabLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void GamutTabIntent(benchmark::State& state) {
+  ShownTab t;
+  const int which = int(state.range(0));
+  if (!t.open(which)) return state.SkipWithError("profile missing or refused");
+  t.tab.profileLoaded(QString::fromStdString(profilePath(which)));
+  auto* box = t.tab.page()->findChild<QComboBox*>(QStringLiteral("comboBoxGamutIntent"));
+  int index = 1;
+  for (auto _ : state) {
+    index = index == 1 ? 0 : 1;
+    box->setCurrentIndex(index);
+    t.tab.intentChanged();
+    t.paint();
+  }
+  reportBudget(state, 0.100);
+}
+BENCHMARK(GamutTabIntent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void GamutTabCompare(benchmark::State& state) {
+  const int* pair = PAIRS[state.range(0)];
+  ShownTab t;
+  if (!t.open(pair[0])) return state.SkipWithError("profile missing or refused");
+  t.tab.profileLoaded(QString::fromStdString(profilePath(pair[0])));
+  const QString other = QString::fromStdString(profilePath(pair[1]));
+  for (auto _ : state) {
+    if (!t.tab.compareWith(other)) return state.SkipWithError("comparison refused");
+    t.paint();
+  }
+  state.counters["coveredByOther"] = t.tab.comparison().coveredByOther;
+  reportBudget(state, 0.300);
+}
+BENCHMARK(GamutTabCompare)->DenseRange(0, 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void GamutViewTurn(benchmark::State& state) {
+  std::unique_ptr<csICCProfile> p = load(int(state.range(0)));
+  if (!p) return state.SkipWithError("profile missing or refused");
+  GamutSurfaceOptions options;
+  options.shellTriangles = GamutTab::DISPLAY_TRIANGLES;
+  const GamutSurface s = buildGamutSurface(*p, 1, options);
+  GamutView view;
+  view.setSolid(s.shell, displayColors(s.shell.vertices), QStringLiteral("solid"));
+  if (state.range(2) != 0) {
+    std::unique_ptr<csICCProfile> q = load(1);
+    if (!q) return state.SkipWithError("profile missing or refused");
+    view.setWireframe(buildGamutSurface(*q, 1).mesh, QStringLiteral("wireframe"));
+  }
+  const int width = int(state.range(1));
+  const QSize size(width, width * 18 / 25);
+  double yaw = 0;
+  for (auto _ : state) {
+    yaw += 1;
+    view.setView(yaw, 25, 1);
+    const QImage image = view.picture(size, int(state.range(3)));
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["triangles"] = double(s.shell.triangles.size());
+  reportBudget(state, 0.016);
+}
+BENCHMARK(GamutViewTurn)
+    ->ArgsProduct({{0, 3}, {690, 1200}, {0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

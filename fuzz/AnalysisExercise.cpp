@@ -1,7 +1,9 @@
 #include "AnalysisExercise.h"
 
 #include "AccuracyAnalysis.h"
+#include "GamutComparison.h"
 #include "GamutMappingAnalysis.h"
+#include "GamutSurface.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "ProfileSession.h"
@@ -46,6 +48,20 @@ void exerciseAnalyses(ProfileSession& session) {
     AccuracyAnalysis accuracy;
     computeAccuracy(session.profile(), *device, &accuracy, threads);
     for (const IntentAccuracy& r : accuracy.intents) sink = r.mean + r.max;
+  }
+  // The Gamut tab: the surface with the squares it draws, in each intent and
+  // on absolute white, and a comparison; on coarse grids (the work is the
+  // same at any grid, the time is not).
+  GamutSurfaceOptions coarse;
+  coarse.deviceGrid = 5;
+  coarse.latticeStep = 10;
+  coarse.shellTriangles = 400;
+  for (int index : {0, 1, 2, 3}) {
+    const ProfileSession::IntentChoice choice = ProfileSession::intentForIndex(index);
+    coarse.whiteMode = choice.whiteMode;
+    const GamutSurface surface = buildGamutSurface(*session.profile(), choice.intent, coarse);
+    sink = surface.volume + double(surface.shell.triangles.size());
+    if (index == 1) sink = compareGamuts(surface, surface).intersection;
   }
 }
 

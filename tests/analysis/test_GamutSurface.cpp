@@ -225,6 +225,59 @@ TEST(GamutSurface, RefiningTheGridsNoLongerMovesTheFigures) {
   EXPECT_NEAR(coarse.coversOther, fine.coversOther, 0.05);
 }
 
+// The face squares kept for drawing: every square thinned evenly to what the
+// budget allows, its corners and edges kept. On a box-shaped gamut every
+// vertex lies on the box's surface and the corners are the box's corners.
+TEST(GamutSurface, ShellOfFaceSquares) {
+  const std::string box = generated(
+      "shell-box", "--space rgb --a2b-grid 2 --linear-lab 20,-40,-30,60,0,0,0,80,0,0,0,70");
+  const std::string cmyk = ghostscriptCmyk();
+  REQUIRE_FILE(box);
+  struct Case {
+    const char* name;
+    std::string path;
+    int budget;
+    size_t squares;
+    int cells;  // per side
+  } cases[] = {
+      {"rgb, the whole grid", box, 100000, 6, 32},
+      {"rgb, thinned", box, 3000, 6, 15},
+      {"rgb, one cell a square", box, 5, 6, 1},
+      {"cmyk, thinned", cmyk, 12000, 24, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path.empty()) continue;
+    GamutSurfaceOptions options;
+    options.shellTriangles = c.budget;
+    const GamutSurface s = surfaceOf(c.path, 1, options);
+    ASSERT_TRUE(s.valid) << s.error;
+    const size_t side = size_t(c.cells) + 1;
+    EXPECT_EQ(s.shell.vertices.size(), c.squares * side * side);
+    EXPECT_EQ(s.shell.triangles.size(), c.squares * size_t(c.cells) * size_t(c.cells) * 2);
+    // The figures do not depend on it.
+    EXPECT_DOUBLE_EQ(s.volume, surfaceOf(c.path, 1).volume);
+    if (c.path != box) continue;
+    size_t corners = 0;
+    for (const Point3& v : s.shell.vertices) {
+      const double lo[3] = {20, -40, -30}, hi[3] = {80, 40, 40};
+      int onFace = 0, atCorner = 0;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(v[k], lo[k] - 0.01);
+        EXPECT_LE(v[k], hi[k] + 0.01);
+        const bool face = std::fabs(v[k] - lo[k]) < 0.01 || std::fabs(v[k] - hi[k]) < 0.01;
+        onFace += face;
+        atCorner += face;
+      }
+      EXPECT_GE(onFace, 1);
+      corners += atCorner == 3;
+    }
+    // Each square has its four corners; each box corner is in three squares.
+    EXPECT_EQ(corners, 24u);
+  }
+  EXPECT_TRUE(surfaceOf(box, 1).shell.triangles.empty());
+}
+
 TEST(GamutSurface, RealPrinterSurfaceIsClosedAndDoesNotCutItself) {
   const std::string path = ghostscriptCmyk();
   REQUIRE_FILE(path);

@@ -334,19 +334,15 @@ void MainWindowTest::tabsInOrder() {
   ProfileInfoForm window;
   auto* tabs = child<QTabWidget>(&window, "tabWidget");
   QVERIFY(tabs);
-  // The form's four tabs, then the Accuracy tab, which builds its own page
-  // (after the Gamut tab where the window has one).
-  const bool gamut =
-      tabs->count() > 4 && tabs->widget(4)->objectName() == QLatin1String("tabGamut");
-  QCOMPARE(tabs->count(), gamut ? 6 : 5);
-  const char* names[] = {"tabGeneral", "tabTVI", "tabGray", "tabMapping"};
-  const char* titles[] = {"General", "Tone value increase", "Gray separation", "Gamut mapping"};
-  for (int i = 0; i < 4; ++i) {
+  QCOMPARE(tabs->count(), 6);
+  const char* names[] = {"tabGeneral", "tabTVI",   "tabGray",
+                         "tabMapping", "tabGamut", "tabAccuracy"};
+  const char* titles[] = {
+      "General", "Tone value increase", "Gray separation", "Gamut mapping", "Gamut", "Accuracy"};
+  for (int i = 0; i < 6; ++i) {
     QCOMPARE(tabs->widget(i)->objectName(), QLatin1String(names[i]));
     QCOMPARE(tabs->tabText(i), QLatin1String(titles[i]));
   }
-  QCOMPARE(tabs->widget(tabs->count() - 1)->objectName(), QStringLiteral("tabAccuracy"));
-  QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Accuracy"));
   QCOMPARE(tabs->currentIndex(), 0);
 }
 

@@ -1,6 +1,7 @@
-// Opens every file of the regression corpus in one window, offscreen: each is
-// either shown or refused with one of the window's messages, and a refused
-// file leaves the window showing what it showed before.
+// Opens every file of the regression corpus in one window, offscreen, on the
+// Gamut tab: each is either shown or refused with one of the window's
+// messages, and a refused file leaves the window showing what it showed
+// before.
 
 #include "MalformedProfiles.h"
 #include "ProfileInfoForm.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,7 +83,11 @@ void RegressWindowTest::everyFileIsShownOrRefusedAndRefusalsKeepTheWindow() {
   std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
   Q_UNUSED(quiet);
 
+  // Shown on the Gamut tab, which computes each profile's gamut as it loads.
   ProfileInfoForm window;
+  window.show();
+  auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+  tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("tabGamut")));
   window.setProfile(basePath);
   QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).title));
   QCOMPARE(window.windowTitle(), QStringLiteral("base.icc"));

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "AccuracyAnalysis.h"
+#include "GamutComparison.h"
 #include "GamutMappingAnalysis.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
@@ -163,6 +164,29 @@ QJsonObject accuracy(ProfileSession& session) {
   return o;
 }
 
+// The surface the Gamut tab measures: relative white, default grids.
+GamutSurface gamutOf(csICCProfile& profile, int intent) {
+  GamutSurface s = buildGamutSurface(profile, intent);
+  if (!s.valid) dumpAndClear();
+  return s;
+}
+
+QJsonObject gamut(csICCProfile& profile, int intent, const GamutReference* reference) {
+  const GamutSurface s = gamutOf(profile, intent);
+  QJsonObject o{{"intent", intent}, {"volume", s.valid ? number(s.volume) : QJsonValue()}};
+  if (!s.valid) o["error"] = QString::fromStdString(s.error);
+  if (reference) {
+    const GamutComparison c = compareGamuts(s, reference->surface, comparisonThreads());
+    auto figure = [&c](double v) { return c.valid ? number(v) : QJsonValue(); };
+    o["compare"] = QJsonObject{{"file", reference->file},
+                               {"volume", number(reference->surface.volume)},
+                               {"intersection", figure(c.intersection)},
+                               {"coveredByOther", figure(c.coveredByOther)},
+                               {"coversOther", figure(c.coversOther)}};
+  }
+  return o;
+}
+
 QString fixed(const QJsonValue& v, int decimals = 1) {
   return v.isDouble() ? QString::number(v.toDouble(), 'f', decimals) : QStringLiteral("-");
 }
@@ -214,6 +238,24 @@ QString accuracyText(const QJsonObject& figures) {
 
 }  // namespace
 
+GamutReference openGamutReference(const QString& path, int intent) {
+  GamutReference r;
+  r.file = path;
+  ProfileSession session;
+  const ProfileSession::Outcome outcome =
+      session.openFile(path.toUtf8().toStdString(), intent, intent);
+  if (!outcome.accepted()) {
+    if (outcome.logExplains()) dumpAndClear();
+    r.error = ProfileCheck::message(outcome, path).text;
+    return r;
+  }
+  r.surface = gamutOf(*session.profile(), intent);
+  if (!r.surface.valid)
+    r.error = QStringLiteral("its gamut cannot be computed: %1")
+                  .arg(QString::fromStdString(r.surface.error));
+  return r;
+}
+
 QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
   QJsonObject report{{"file", path}};
   ProfileSession session;
@@ -239,6 +281,8 @@ QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
   report["gamutMapping"] =
       slice(session.mapConverter(), session.tviConverter(), options.mapIntent, options.hue);
   if (options.accuracy) report["accuracy"] = accuracy(session);
+  if (options.gamut || options.compare)
+    report["gamut"] = gamut(*session.profile(), options.mapIntent, options.compare);
   return report;
 }
 
@@ -324,5 +368,21 @@ QString reportText(const QJsonObject& r) {
     line(QStringLiteral("C* %1").arg(l["chroma"].toDouble()), l["points"].toArray());
 
   if (r.contains("accuracy")) t += accuracyText(r["accuracy"].toObject());
+  if (r.contains("gamut")) {
+    const QJsonObject g = r["gamut"].toObject();
+    t += QStringLiteral("Gamut, intent %1: volume %2 cubic CIELAB units")
+             .arg(g["intent"].toInt())
+             .arg(fixed(g["volume"], 0));
+    if (g.contains("error")) t += QStringLiteral(" (%1)").arg(g["error"].toString());
+    t += QLatin1Char('\n');
+    if (g.contains("compare")) {
+      const QJsonObject c = g["compare"].toObject();
+      t += QStringLiteral(
+               "  compared with %1: its volume %2, intersection %3, covered by the "
+               "other %4 %, covers the other %5 %\n")
+               .arg(c["file"].toString(), fixed(c["volume"], 0), fixed(c["intersection"], 0),
+                    fixed(c["coveredByOther"]), fixed(c["coversOther"]));
+    }
+  }
   return t;
 }

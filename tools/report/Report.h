@@ -7,13 +7,31 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "GamutSurface.h"
+
+// The profile the gamuts are compared with (--compare): opened and checked as
+// the window opens a profile, its gamut built once for all profiles.
+struct GamutReference {
+  QString file;
+  GamutSurface surface;
+  QString error;  // empty when accepted and its gamut was computed
+};
+
 struct ReportOptions {
   int grayIntent = 1;  // the gray tab's intent box (the window's default)
   int mapIntent = 1;   // the gamut mapping tab's intent box
   double hue = 0.0;    // degrees
   double corrections[4] = {1.1, 1.0, 1.0, 1.0};
   bool accuracy = false;  // add the Accuracy tab's figures
+  bool gamut = false;                       // add the Gamut tab's figures
+  const GamutReference* compare = nullptr;  // and compare with this one
 };
+
+// The gamut of the profile at `path` in `intent` (relative white), for
+// --compare. A profile the window would refuse gives the window's message
+// as the error (the engine's log, when it explains the failure, goes to
+// standard error); a gamut that cannot be computed gives why.
+GamutReference openGamutReference(const QString& path, int intent);
 
 // {"file": path, "accepted": false, "title": ..., "message": ...} for a
 // profile the window rejects (the window's title and text), else
@@ -26,6 +44,11 @@ struct ReportOptions {
 // b*, and "dE") and "grayBalance" ([L*, C*ab] along the gray ramp); and
 // "refused", the intents whose B2A tag is there but cannot be used). When
 // the engine's log
+//  "graySeparation": {...}, "gamutMapping": {...}}, with options.gamut also
+// "gamut": {"intent", "volume" (cubic CIELAB units; null with an "error"
+// when it cannot be computed)} and, with options.compare, in it "compare":
+// {"file", "volume" (the other's), "intersection", "coveredByOther",
+// "coversOther" (percent)}. When the engine's log
 // explains a failure, it is written to standard error and cleared, as the
 // window does.
 QJsonObject reportProfile(const QString& path, const ReportOptions& options);

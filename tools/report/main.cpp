@@ -27,11 +27,17 @@ const char usage[] =
     "  --accuracy        also the Accuracy tab's figures: per intent the round trip\n"
     "                    of an 11-step device grid (CIEDE2000), the ten worst\n"
     "                    colours and the gray balance\n"
+    "  --gamut           also the gamut of the --map-intent proofing table: its\n"
+    "                    volume in cubic CIELAB units\n"
+    "  --compare FILE    also (implies --gamut) FILE's gamut volume, the volume\n"
+    "                    both gamuts share and the percentage of each that the\n"
+    "                    other covers\n"
     "  --format F        text (default) or json\n"
     "  --help            this text\n"
     "\n"
     "Exit status: 0 when every profile was reported, 1 when any was rejected (its\n"
-    "message is printed as the window shows it), 2 on a usage error.\n";
+    "message is printed as the window shows it) or when the --compare profile is\n"
+    "refused (then nothing is reported), 2 on a usage error.\n";
 
 int usageError(const char* what, const char* arg = nullptr) {
   std::fprintf(stderr, "gamutry-report: %s%s%s\n%s", what, arg ? " " : "", arg ? arg : "",
@@ -59,6 +65,7 @@ bool parseIntent(const char* text, int* out) {
 
 int main(int argc, char** argv) {
   ReportOptions options;
+  QString compareFile;
   bool json = false;
   QStringList files;
   for (int i = 1; i < argc; ++i) {
@@ -93,6 +100,13 @@ int main(int argc, char** argv) {
       for (int k = 0; k < parts.size(); ++k)
         if (!parseNumber(parts[k], &options.corrections[k]))
           return usageError("correction factors must be numbers:", v);
+    } else if (!std::strcmp(a, "--gamut")) {
+      options.gamut = true;
+    } else if (!std::strcmp(a, "--compare")) {
+      const char* v = value(a);
+      if (!v) return 2;
+      compareFile = QString::fromLocal8Bit(v);
+      options.gamut = true;
     } else if (!std::strcmp(a, "--format")) {
       const char* v = value(a);
       if (!v) return 2;
@@ -111,6 +125,20 @@ int main(int argc, char** argv) {
     }
   }
   if (files.isEmpty()) return usageError("no profile given");
+
+  // The profile to compare with is read once, before any report: refused, it
+  // fails the run as a rejected profile does, with the window's message.
+  GamutReference reference;
+  if (!compareFile.isEmpty()) {
+    reference = openGamutReference(compareFile, options.mapIntent);
+    if (!reference.error.isEmpty()) {
+      std::fprintf(stderr, "gamutry-report: --compare %s: %s\n",
+                   compareFile.toLocal8Bit().constData(),
+                   reference.error.toLocal8Bit().constData());
+      return 1;
+    }
+    options.compare = &reference;
+  }
 
   int status = 0;
   QJsonArray all;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "AccuracyAnalysis.h"
+#include "GamutComparison.h"
+#include "GamutSurface.h"
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
@@ -39,6 +41,20 @@ std::string scannerProfile() {
 
 const std::string CMYK = testsupport::systemProfile("ghostscript/default_cmyk.icc");
 
+QJsonArray jsonReports(const ToolRun& r) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return doc.array();
+}
+
+GamutSurface surfaceOf(const std::string& path, int intent) {
+  const testsupport::Bytes bytes = testsupport::readFile(path);
+  csICCProfile profile;
+  if (bytes.empty() || profile.setProfile(bytes.data(), bytes.size()) != 0) return GamutSurface();
+  return buildGamutSurface(profile, intent);
+}
+
 TEST(Report, OptionsAndStatus) {
   ASSERT_FALSE(CMYK.empty());
   struct Case {
@@ -65,6 +81,12 @@ TEST(Report, OptionsAndStatus) {
        "/nonexistent/x.icc: Failed to open profile /nonexistent/x.icc"},
       {"input class", scannerProfile(), 1, "", "Profile is not an output profile, but 'scnr'"},
       {"not a profile", "/etc/hostname", 1, "Failed to read profile /etc/hostname", ""},
+      {"compare without its file", "--compare", 2, "", "missing value after --compare"},
+      // A refused profile to compare with fails the run before any report.
+      {"refused comparison", "--compare /etc/hostname " + CMYK, 1, "",
+       "gamutry-report: --compare /etc/hostname: Failed to read profile /etc/hostname"},
+      {"comparison not an output profile", "--gamut --compare " + scannerProfile() + " " + CMYK, 1,
+       "", "Profile is not an output profile, but 'scnr'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,6 +95,8 @@ TEST(Report, OptionsAndStatus) {
     EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out.substr(0, 2000);
     EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
   }
+  for (const char* refused : {"/etc/hostname", "/nonexistent/x.icc"})
+    EXPECT_EQ(report(std::string("--compare ") + refused + " " + CMYK).out, "");
   // Both good profiles of the mixed run are reported in full.
   const ToolRun mixed = report(CMYK + " /nonexistent/x.icc " + CMYK);
   size_t count = 0;
@@ -91,10 +115,7 @@ TEST(Report, JsonOnPressProfiles) {
   const ToolRun r =
       report("--format json --gray-intent 0 --map-intent 2 --hue 200 --corr 2 " + files);
   ASSERT_EQ(r.status, 0) << r.err;
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
-  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-  const QJsonArray reports = doc.array();
+  const QJsonArray reports = jsonReports(r);
   ASSERT_GE(reports.size(), 1);
   for (const QJsonValue& v : reports) {
     const QJsonObject p = v.toObject();
@@ -137,6 +158,7 @@ TEST(Report, JsonOnPressProfiles) {
     EXPECT_EQ(lightness[0]["points"].toArray().size(), 65);
     EXPECT_EQ(chroma[12]["points"].toArray().size(), 55);
     EXPECT_EQ(chroma[12]["chroma"].toDouble(), 120.0);
+    EXPECT_FALSE(p.contains("gamut"));  // only when asked for
   }
 }
 
@@ -204,6 +226,55 @@ TEST(Report, AccuracyFigures) {
       << text.out;
   EXPECT_NE(text.out.find(", 95th percentile "), std::string::npos);
   EXPECT_NE(text.out.find("gray balance: C*ab up to "), std::string::npos);
+}
+
+// --gamut and --compare: the figures of the gamut computations on the same
+// files, in the map intent; a profile compared with itself covers 100 %;
+// the text form prints the same figures.
+TEST(Report, GamutFigures) {
+  const std::string other = std::string(GAMUTRY_TEST_DATA_DIR) + "/argyll-cmyk.icc";
+  ASSERT_FALSE(CMYK.empty());
+  if (!testsupport::fileExists(other)) GTEST_SKIP() << "no ArgyllCMS profile";
+  const GamutSurface mine = surfaceOf(CMYK, 0), theirs = surfaceOf(other, 0);
+  ASSERT_TRUE(mine.valid && theirs.valid);
+  const GamutComparison expected = compareGamuts(mine, theirs, comparisonThreads());
+
+  const ToolRun alone = report("--format json --gamut --map-intent 0 " + CMYK);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const QJsonObject g = jsonReports(alone)[0].toObject()["gamut"].toObject();
+  EXPECT_EQ(g["intent"].toInt(), 0);
+  EXPECT_DOUBLE_EQ(g["volume"].toDouble(), mine.volume);
+  EXPECT_FALSE(g.contains("compare"));
+
+  const ToolRun both =
+      report("--format json --map-intent 0 --compare " + other + " " + CMYK + " " + other);
+  ASSERT_EQ(both.status, 0) << both.err;
+  const QJsonArray reports = jsonReports(both);
+  ASSERT_EQ(reports.size(), 2);
+  const QJsonObject c = reports[0].toObject()["gamut"].toObject()["compare"].toObject();
+  EXPECT_EQ(c["file"].toString().toStdString(), other);
+  EXPECT_DOUBLE_EQ(c["volume"].toDouble(), theirs.volume);
+  EXPECT_NEAR(c["intersection"].toDouble(), expected.intersection, 1e-9 * expected.intersection);
+  EXPECT_NEAR(c["coveredByOther"].toDouble(), expected.coveredByOther, 1e-9);
+  EXPECT_NEAR(c["coversOther"].toDouble(), expected.coversOther, 1e-9);
+  const QJsonObject self = reports[1].toObject()["gamut"].toObject()["compare"].toObject();
+  EXPECT_NEAR(self["coveredByOther"].toDouble(), 100, 1e-9);
+  EXPECT_NEAR(self["coversOther"].toDouble(), 100, 1e-9);
+  EXPECT_NEAR(self["intersection"].toDouble(), theirs.volume, 1e-9 * theirs.volume);
+
+  const ToolRun text = report("--map-intent 0 --compare " + other + " " + CMYK);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const QString line = QStringLiteral(
+                           "Gamut, intent 0: volume %1 cubic CIELAB units\n"
+                           "  compared with %2: its volume %3, intersection %4, "
+                           "covered by the other %5 %, covers the other %6 %\n")
+                           .arg(QString::number(mine.volume, 'f', 0), QString::fromStdString(other),
+                                QString::number(theirs.volume, 'f', 0),
+                                QString::number(expected.intersection, 'f', 0),
+                                QString::number(expected.coveredByOther, 'f', 1),
+                                QString::number(expected.coversOther, 'f', 1));
+  EXPECT_NE(text.out.find(line.toStdString()), std::string::npos)
+      << text.out.substr(text.out.size() - 400);
 }
 
 }  // namespace
