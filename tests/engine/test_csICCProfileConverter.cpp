@@ -315,15 +315,14 @@ TEST_F(Converter, PlanarFormsAreRefused) {
 }
 
 // RGB display profile with an XYZ PCS and no tables: colorant matrix and tone curves.
-Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false,
+// With `red`, that block is the red tone curve.
+Bytes matrixProfile(double gx, bool singular = false, const Bytes& red = {},
                     const Bytes& wtpt = xyzBlock(0.9642, 1.0, 0.8249)) {
-  Bytes para(32, 0);
-  putText(para, 0, "para");
   return makeProfile(
       {{"rXYZ", xyzBlock(0.4361, 0.2225, 0.0139)},
        {"gXYZ", singular ? xyzBlock(0.4361, 0.2225, 0.0139) : xyzBlock(0.3851, 0.7169, 0.0971)},
        {"bXYZ", xyzBlock(0.1431, 0.0606, 0.7141)},
-       {"rTRC", paraRed ? para : curvBlock(gx)},
+       {"rTRC", red.empty() ? curvBlock(gx) : red},
        {"gTRC", curvBlock(gx)},
        {"bTRC", curvBlock(gx)},
        {"wtpt", wtpt}},
@@ -362,11 +361,46 @@ TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
   csICCProfileConverter fwd(singular.get(), 0, 0, 0);
   EXPECT_EQ(fwd.prepare(), 0) << "the forward matrix needs no inverse";
 
-  Loaded para(matrixProfile(2.2, false, true));
-  csICCProfileConverter noCurv(para.get(), 0, 0, 0);
-  EXPECT_NE(noCurv.prepare(), 0);
+  Bytes notCurve(20, 0);
+  putText(notCurve, 0, "XYZ ");
+  Loaded xyzRed(matrixProfile(2.2, false, notCurve));
+  csICCProfileConverter noCurve(xyzRed.get(), 0, 0, 0);
+  EXPECT_NE(noCurve.prepare(), 0);
   EXPECT_TRUE(
       hasLog(LOG_ERROR, "missing tags", "not all three of the rTRC, gTRC, bTRC tags are present"));
+}
+
+// Tone curves may be parametric ('para', as every colord display profile
+// has them): the same gamma as a 'para' and as a 'curv' gives the same
+// conversion both ways; a 'para' that its tag refused refuses the path.
+TEST_F(Converter, MatrixPathTakesParametricToneCurves) {
+  Loaded curv(matrixProfile(2.2));
+  Loaded para(matrixProfile(2.2, false, paraBlock(0, {2.2})));
+  for (int dir : {0, 1}) {
+    SCOPED_TRACE(dir == 0 ? "A2B" : "B2A");
+    csICCProfileConverter byCurv(curv.get(), dir, 0, 0), byPara(para.get(), dir, 0, 0);
+    ASSERT_EQ(byCurv.prepare(), 0) << logAsText();
+    ASSERT_EQ(byPara.prepare(), 0) << logAsText();
+    EXPECT_TRUE(byPara.usesMatrixTRC());
+    for (uint16_t v = 0; v < 65535 - 997; v += 997) {
+      const uint16_t in[3] = {v, uint16_t(65535 - v), uint16_t(v / 3 + 20000)};
+      uint16_t a[3], b[3], oa[3], ob[3];
+      std::memcpy(a, in, sizeof a);
+      std::memcpy(b, in, sizeof b);
+      byCurv.convert(a, oa, 1, 0, 0);
+      byPara.convert(b, ob, 1, 0, 0);
+      // u8Fixed8 2.19921875 against s15Fixed16 2.2: at most a few codes.
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(oa[c], ob[c], dir == 0 ? 8 : 40) << v << " " << c;
+      double da[3] = {double(in[0]), double(in[1]), double(in[2])}, db[3], dout[3];
+      std::memcpy(db, da, sizeof db);
+      byPara.convert(db, dout, 1, 0, 0);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(dout[c], ob[c], 1.0) << v << " " << c;
+    }
+  }
+  Loaded broken(matrixProfile(2.2, false, paraBlock(0, {0.0})));
+  csICCProfileConverter refused(broken.get(), 1, 0, 0);
+  EXPECT_NE(refused.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "bad tone curve", "one of the rTRC, gTRC, bTRC tags is malformed"));
 }
 
 // White mode 2 takes the media white's chromaticity and leaves luminance
@@ -374,7 +408,7 @@ TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
 // (and L*) is the relative mode's, on an XYZ and on a Lab PCS, both ways.
 TEST_F(Converter, WhiteModeY100ScalesChromaticityOnly) {
   const double xw = 0.80, yw = 0.85, zw = 0.55;  // far from D50, and not Y = 1
-  Loaded matrix(matrixProfile(2.2, false, false, xyzBlock(xw, yw, zw)));
+  Loaded matrix(matrixProfile(2.2, false, {}, xyzBlock(xw, yw, zw)));
   Loaded lut(makeProfile({{"A2B0", constA2B(true, 0.6, 0.55, 0.45)},
                           {"B2A0", lToInk(true)},
                           {"wtpt", xyzBlock(xw, yw, zw)}}));

@@ -96,6 +96,17 @@ inline Bytes curvBlock(double gamma, const std::vector<uint16_t>& table = {}) {
   return b;
 }
 
+// A 'para' block of function type `type` with the parameters g, a, b, ...
+// as given (s15Fixed16).
+inline Bytes paraBlock(unsigned type, const std::vector<double>& params) {
+  Bytes b(12 + 4 * params.size(), 0);
+  putText(b, 0, "para");
+  putU16(b, 8, uint16_t(type));
+  for (size_t i = 0; i < params.size(); ++i)
+    putU32(b, 12 + 4 * i, uint32_t(int32_t(std::lround(params[i] * 65536))));
+  return b;
+}
+
 }  // namespace testsupport
 
 #endif

@@ -1,0 +1,97 @@
+#include "csICCToneCurve.h"
+
+#include <cstring>
+
+#include "csICCLog.h"
+#include "csICCcurvTag.h"
+#include "csICCparaTag.h"
+
+csICCToneCurve::~csICCToneCurve() { reset(); }
+
+void csICCToneCurve::reset() {
+  if (owned_) delete tag_;
+  tag_ = nullptr;
+  curv_ = nullptr;
+  para_ = nullptr;
+  owned_ = false;
+}
+
+bool csICCToneCurve::hold(csICCTag* tag, bool owned) {
+  reset();
+  csICCcurvTag* curv = dynamic_cast<csICCcurvTag*>(tag);
+  csICCparaTag* para = curv ? nullptr : dynamic_cast<csICCparaTag*>(tag);
+  if (!curv && !para) {
+    if (owned) delete tag;
+    return false;
+  }
+  tag_ = tag;
+  curv_ = curv;
+  para_ = para;
+  owned_ = owned;
+  return true;
+}
+
+bool csICCToneCurve::borrow(csICCTag* tag) { return hold(tag, false); }
+
+bool csICCToneCurve::adopt(csICCTag* tag) { return hold(tag, true); }
+
+bool csICCToneCurve::isValid() const {
+  return curv_ ? curv_->isValid() : para_ ? para_->isUsable() : false;
+}
+
+bool csICCToneCurve::prepare(bool inverse) {
+  if (!isValid()) {
+    logError("bad tone curve", "a tone curve that was refused when it was read cannot be used");
+    return false;
+  }
+  if (curv_) return true;  // both tables built with the tag
+  // One evaluation in each direction builds that table (logged on failure).
+  const uint16_t probe = 0;
+  uint16_t out;
+  if (para_->evaluate(&probe, &out, 1) != 0) return false;
+  return !inverse || para_->evaluateInverse(&probe, &out, 1) == 0;
+}
+
+int csICCToneCurve::tabulate(uint16_t* out) const {
+  if (!isValid()) return -1;
+  if (curv_) {
+    std::memcpy(out, curv_->forwardTable(), 65536 * sizeof(uint16_t));
+    return 0;
+  }
+  for (uint32_t v = 0; v < 65536; ++v) out[v] = uint16_t(v);
+  return para_->evaluate(out, out, 65536);
+}
+
+int csICCToneCurve::evaluate(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                             size_t outStride) const {
+  if (curv_) return curv_->evaluate(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluate(in, out, uint32_t(count), uint32_t(inStride), uint32_t(outStride));
+  return -1;
+}
+
+int csICCToneCurve::evaluateInverse(const uint16_t* in, uint16_t* out, size_t count,
+                                    size_t inStride, size_t outStride) const {
+  if (curv_) return curv_->evaluateInverse(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluateInverse(in, out, uint32_t(count), uint32_t(inStride),
+                                  uint32_t(outStride));
+  return -1;
+}
+
+int csICCToneCurve::evaluate(const double* in, double* out, size_t count, size_t inStride,
+                             size_t outStride) const {
+  if (curv_) return curv_->evaluate(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluate(in, out, uint32_t(count), uint32_t(inStride), uint32_t(outStride));
+  return -1;
+}
+
+int csICCToneCurve::evaluateInverse(const double* in, double* out, size_t count, size_t inStride,
+                                    size_t outStride) const {
+  if (curv_) return curv_->evaluateInverse(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluateInverse(in, out, uint32_t(count), uint32_t(inStride),
+                                  uint32_t(outStride));
+  return -1;
+}
