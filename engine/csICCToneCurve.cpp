@@ -1,5 +1,6 @@
 #include "csICCToneCurve.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "csICCLog.h"
@@ -60,6 +61,29 @@ int csICCToneCurve::tabulate(uint16_t* out) const {
   }
   for (uint32_t v = 0; v < 65536; ++v) out[v] = uint16_t(v);
   return para_->evaluate(out, out, 65536);
+}
+
+int csICCToneCurve::tabulate(float* out) const {
+  if (!isValid()) return -1;
+  if (para_) {
+    for (uint32_t v = 0; v < 65536; ++v) out[v] = float(para_->eval_clamped(v / 65535.0) * 65535.0);
+    return 0;
+  }
+  if (curv_->isIdentity()) {
+    for (uint32_t v = 0; v < 65536; ++v) out[v] = float(v);
+  } else if (curv_->isGamma()) {
+    const double gamma = curv_->gamma();
+    for (uint32_t v = 0; v < 65536; ++v) out[v] = float(std::pow(v / 65535.0, gamma) * 65535.0);
+  } else {
+    // The double form interpolates the entries unquantised.
+    for (uint32_t v = 0; v < 65536; ++v) {
+      const double x = v;
+      double y;
+      curv_->evaluate(&x, &y, 1);
+      out[v] = float(y);
+    }
+  }
+  return 0;
 }
 
 int csICCToneCurve::evaluate(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,

@@ -2,10 +2,13 @@
 
 #include <cassert>
 #include <cstring>
+#include <initializer_list>
 #include <new>
+#include <type_traits>
 
 #include "csICCLog.h"
 #include "csICCPCS.h"
+#include "csICCToneCurve.h"
 #include "csICCmABTag.h"
 #include "csICCmft1Interpolator.h"
 #include "csICCmft2Interpolator.h"
@@ -20,38 +23,25 @@ constexpr uint64_t GRID_SLACK = 8;
 
 inline size_t orDefault(size_t stride, uint32_t channels) { return stride ? stride : channels; }
 
-inline uint16_t clampShift16(int64_t s) {
-  if (s < 0) return 0;
-  s >>= 16;
-  return s > 65535 ? 65535 : uint16_t(s);
+inline uint16_t round16(double v) {
+  if (!(v >= 0)) return 0;  // also NaN
+  return v >= 65535 ? 65535 : uint16_t(v + 0.5);
 }
 
-bool isIdentity(const uint16_t* t) {
-  for (uint32_t v = 0; v < TABLE; ++v)
-    if (t[v] != v) return false;
-  return true;
-}
-
-// Curves of a set applied to a strided buffer; channels without a curve copy.
-void applyCurves(const csICCToneCurve* curves, unsigned n, const double* in, double* out,
-                 size_t count, size_t inStride, size_t outStride) {
-  for (unsigned ch = 0; ch < n; ++ch) {
-    if (curves[ch].tag()) {
-      curves[ch].evaluate(in + ch, out + ch, count, inStride, outStride);
-    } else if (in != out || inStride != outStride) {
-      for (size_t p = 0; p < count; ++p) out[p * outStride + ch] = in[p * inStride + ch];
-    }
-  }
+// An unrounded curve table at x (clamped to 0..65535): exact at whole
+// inputs, linear between them.
+inline double lerp(const float* t, double x) {
+  if (!(x > 0)) return t[0];
+  if (x >= 65535) return t[65535];
+  const uint32_t i = uint32_t(x);
+  return t[i] + (x - i) * (double(t[i + 1]) - t[i]);
 }
 
 }  // namespace
 
 csICCmABInterpolator::csICCmABInterpolator(csICCmABTag* tag)
     : csICCmftInterpolator(nullptr), mab_(tag) {
-  for (unsigned i = 0; i < 12; ++i) {
-    matrixE_[i] = (i < 9 && i % 4 == 0) ? 65536 : 0;
-    matrixD_[i] = double(matrixE_[i]) / 65536.0;
-  }
+  for (unsigned i = 0; i < 12; ++i) mabMatrix_[i] = (i < 9 && i % 4 == 0) ? 1.0 : 0.0;
   setup();
 }
 
@@ -59,63 +49,68 @@ csICCmABInterpolator::~csICCmABInterpolator() {}
 
 // ------------------------------------------------------------------ setup
 
-int csICCmABInterpolator::loadCurves(unsigned set, unsigned channels, csICCToneCurve* curves) {
+// The unrounded tables of a curve set; identity curves get none.
+int csICCmABInterpolator::buildCurves(unsigned set, unsigned channels) {
   for (unsigned ch = 0; ch < channels; ++ch) {
-    if (set == NONE) {
-      curves[ch].reset();
-      continue;
-    }
-    if (!curves[ch].adopt(mab_->makeCurve(Tag::Element(set), ch)) || !curves[ch].prepare(false)) {
+    csICCToneCurve curve;
+    if (!curve.adopt(mab_->makeCurve(Tag::Element(set), ch)) || !curve.isValid()) {
       logError("bad lut tag", "tag '%4s': curve %u of a curve set cannot be evaluated",
                SigText(mab_->signature()).text, ch);
       return -1;
     }
+    float* t = new (std::nothrow) float[TABLE];
+    if (!t) {
+      logError("out of memory", "no room for the curve tables of tag '%4s'",
+               SigText(mab_->signature()).text);
+      return -1;
+    }
+    fine_[set][ch].reset(t);
+    curve.tabulate(t);
+    uint32_t v = 0;
+    while (v < TABLE && t[v] == float(v)) ++v;
+    if (v == TABLE) fine_[set][ch].reset();
   }
   return 0;
 }
 
-// The base's input (or output) curves: one 65536-entry table per channel,
-// shared by channels whose curves are byte for byte the same, and one shared
-// identity table for the channels without a curve or with an identity one.
+// The base's input (or output) curves: 65536-entry tables of the set's
+// curves as they evaluate in 16 bits, shared by channels whose curves are
+// byte for byte the same, and one shared identity table for the channels
+// without a curve or with an identity one.
 int csICCmABInterpolator::buildSide(bool output, unsigned set) {
   const unsigned n = output ? nOut_ : nIn_;
-  csICCToneCurve* curves = output ? outCurve_ : inCurve_;
   uint16_t** slots = output ? expandedOutput_ : expandedInput_;
   bool* identity = output ? identityOutput_ : identityInput_;
-  if (loadCurves(set, n, curves) != 0) return -1;
   uint16_t* identityTable = nullptr;
   for (unsigned ch = 0; ch < n; ++ch) {
+    const float* t = fine(set, ch);
     uint32_t size = 0;
-    const uint8_t* block = set == NONE ? nullptr : mab_->curveData(Tag::Element(set), ch, &size);
+    const uint8_t* block = t ? mab_->curveData(Tag::Element(set), ch, &size) : nullptr;
     for (unsigned other = 0; block && other < ch && !slots[ch]; ++other) {
       uint32_t otherSize = 0;
       const uint8_t* o = mab_->curveData(Tag::Element(set), other, &otherSize);
-      if (otherSize == size && std::memcmp(o, block, size) == 0) {
+      if (fine(set, other) && otherSize == size && std::memcmp(o, block, size) == 0)
         slots[ch] = slots[other];
-        identity[ch] = identity[other];
-      }
     }
     if (slots[ch]) continue;
-    uint16_t* table = nullptr;
-    if (block) {
-      table = new (std::nothrow) uint16_t[TABLE];
-      if (!table) break;
-      curves[ch].tabulate(table);
-      if (isIdentity(table)) {
-        delete[] table;
-        table = nullptr;
+    if (t) {
+      csICCToneCurve curve;
+      slots[ch] = new (std::nothrow) uint16_t[TABLE];
+      if (!slots[ch] || !curve.adopt(mab_->makeCurve(Tag::Element(set), ch)) ||
+          curve.tabulate(slots[ch]) != 0) {
+        delete[] slots[ch];
+        slots[ch] = nullptr;
+        break;
       }
+      continue;
     }
-    if (!table) {
-      if (!identityTable) {
-        identityTable = new (std::nothrow) uint16_t[TABLE];
-        if (!identityTable) break;
-        for (uint32_t v = 0; v < TABLE; ++v) identityTable[v] = uint16_t(v);
-      }
-      table = identityTable;
-      identity[ch] = true;
+    if (!identityTable) {
+      identityTable = new (std::nothrow) uint16_t[TABLE];
+      if (!identityTable) break;
+      for (uint32_t v = 0; v < TABLE; ++v) identityTable[v] = uint16_t(v);
     }
-    slots[ch] = table;
+    slots[ch] = identityTable;
+    identity[ch] = true;
   }
   for (unsigned ch = 0; ch < n; ++ch)
     if (!slots[ch]) {
@@ -123,25 +118,6 @@ int csICCmABInterpolator::buildSide(bool output, unsigned set) {
                SigText(mab_->signature()).text);
       return -1;
     }
-  return 0;
-}
-
-int csICCmABInterpolator::buildSteps(Steps& steps, unsigned set, bool matrix, unsigned channels) {
-  steps.curves = set != NONE;
-  steps.matrix = matrix;
-  steps.channels = channels;
-  if (!steps.curves) return 0;
-  if (loadCurves(set, channels, steps.curve) != 0) return -1;
-  for (unsigned ch = 0; ch < channels; ++ch) {
-    steps.table[ch].reset(new (std::nothrow) uint16_t[TABLE]);
-    if (!steps.table[ch]) {
-      logError("out of memory", "no room for the curve tables of tag '%4s'",
-               SigText(mab_->signature()).text);
-      return -1;
-    }
-    steps.curve[ch].tabulate(steps.table[ch].get());
-    if (isIdentity(steps.table[ch].get())) steps.table[ch].reset();
-  }
   return 0;
 }
 
@@ -207,73 +183,73 @@ int csICCmABInterpolator::setup() {
   }
   nIn_ = mab_->numInputChannels();
   nOut_ = mab_->numOutputChannels();
+  const bool aToB = mab_->isAToB();
   const bool matrix = mab_->has(Tag::MATRIX);
   const bool hasM = mab_->has(Tag::M_CURVES), hasB = mab_->has(Tag::B_CURVES);
-  // The curves next to the CLUT on the connection side: M, or B when
-  // nothing stands between B and the CLUT.
-  const unsigned mSet = Tag::M_CURVES, bSet = Tag::B_CURVES, aSet = Tag::A_CURVES;
-  const unsigned nextToClut = hasM ? mSet : (!matrix && hasB) ? bSet : NONE;
-  const unsigned farSet = hasB && nextToClut != bSet ? bSet : NONE;
-  const unsigned aSide = mab_->has(Tag::A_CURVES) ? aSet : NONE;
-  int rc;
-  if (mab_->isAToB()) {
-    rc = buildSide(false, aSide) | buildSide(true, nextToClut) |
-         buildSteps(post_, farSet, matrix, nOut_) | buildSteps(pre_, NONE, false, 0);
-  } else {
-    rc = buildSide(false, nextToClut) | buildSide(true, aSide) |
-         buildSteps(pre_, farSet, matrix, nIn_) | buildSteps(post_, NONE, false, 0);
-  }
-  if (rc != 0 || buildGrid() != 0) {
+  const unsigned a = mab_->has(Tag::A_CURVES) ? unsigned(Tag::A_CURVES) : NO_SET;
+  const unsigned m = hasM ? unsigned(Tag::M_CURVES) : NO_SET;
+  const unsigned b = hasB ? unsigned(Tag::B_CURVES) : NO_SET;
+  // The connection side of the CLUT: one step when a matrix or both M and B
+  // curves are there, otherwise the one curve set as the base's curves.
+  Step connection;
+  connection.active = matrix || (hasM && hasB);
+  connection.matrix = matrix;
+  connection.first = aToB ? m : b;
+  connection.second = aToB ? b : m;
+  const unsigned single = connection.active ? NO_SET : hasM ? m : b;
+  (aToB ? post_ : pre_) = connection;
+  inSet_ = aToB ? a : single;
+  outSet_ = aToB ? single : a;
+
+  int rc = 0;
+  for (unsigned set : {a, m, b})
+    if (set != NO_SET && rc == 0) rc = buildCurves(set, mab_->numCurves(Tag::Element(set)));
+  if (rc != 0 || buildSide(false, inSet_) != 0 || buildSide(true, outSet_) != 0 ||
+      buildGrid() != 0) {
     nIn_ = nOut_ = 0;
     return -1;
   }
-  int32_t raw[12];
-  mab_->getMatrixRaw(raw);
-  for (unsigned i = 0; i < 12; ++i) {
-    matrixE_[i] = raw[i];
-    matrixD_[i] = raw[i] / 65536.0;
-  }
+  double e[12];
+  mab_->getMatrix(e);
+  for (unsigned i = 0; i < 12; ++i) mabMatrix_[i] = i < 9 ? e[i] : e[i] * 65535.0;
   valid_ = true;
   return 0;
 }
 
-// ------------------------------------------------------------- 16-bit steps
+// ------------------------------------------------------------ the steps
 
-void csICCmABInterpolator::curveSet16(const Steps& s, uint16_t* px) const {
-  for (unsigned ch = 0; ch < s.channels; ++ch)
-    if (s.table[ch]) px[ch] = s.table[ch][px[ch]];
-}
-
-void csICCmABInterpolator::matrix16(uint16_t* px) const {
-  const int64_t* e = matrixE_;
-  const int64_t x0 = px[0], x1 = px[1], x2 = px[2];
-  for (unsigned r = 0; r < 3; ++r)
-    px[r] = clampShift16(e[3 * r] * x0 + e[3 * r + 1] * x1 + e[3 * r + 2] * x2 + e[9 + r] * 65535 +
-                         32768);
-}
-
-void csICCmABInterpolator::matrixDouble(double* px) const {
-  const double* e = matrixD_;
-  const double x0 = px[0], x1 = px[1], x2 = px[2];
-  for (unsigned r = 0; r < 3; ++r)
-    px[r] = e[3 * r] * x0 + e[3 * r + 1] * x1 + e[3 * r + 2] * x2 + e[9 + r] * 65535.0;
+// One pre- or post-step on n channels (three when it has a matrix), from
+// `in` into v, unrounded.
+template <typename T>
+void csICCmABInterpolator::step(const Step& s, const T* in, double* v, unsigned n) const {
+  for (unsigned c = 0; c < n; ++c) {
+    const float* t = fine(s.first, c);
+    v[c] = !t ? double(in[c]) : std::is_integral<T>::value ? t[uint32_t(in[c])] : lerp(t, in[c]);
+  }
+  if (s.matrix) {
+    const double* e = mabMatrix_;
+    const double x0 = v[0], x1 = v[1], x2 = v[2];
+    for (unsigned r = 0; r < 3; ++r)
+      v[r] = e[3 * r] * x0 + e[3 * r + 1] * x1 + e[3 * r + 2] * x2 + e[9 + r];
+  }
+  for (unsigned c = 0; c < n; ++c)
+    if (const float* t = fine(s.second, c)) v[c] = lerp(t, v[c]);
 }
 
 void csICCmABInterpolator::pre16(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
                                  size_t outStride) const {
-  uint16_t px[MAX_CHANNELS];
+  double v[MAX_CHANNELS];
   for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
-    std::memcpy(px, in, nIn_ * sizeof(uint16_t));
-    if (pre_.curves) curveSet16(pre_, px);
-    if (pre_.matrix) matrix16(px);
-    std::memcpy(out, px, nIn_ * sizeof(uint16_t));
+    step(pre_, in, v, nIn_);
+    for (unsigned c = 0; c < nIn_; ++c) out[c] = round16(v[c]);
   }
 }
 
 void csICCmABInterpolator::post16(uint16_t* buf, size_t count, size_t stride) const {
+  double v[MAX_CHANNELS];
   for (size_t p = 0; p < count; ++p, buf += stride) {
-    if (post_.matrix) matrix16(buf);
-    if (post_.curves) curveSet16(post_, buf);
+    step(post_, buf, v, nOut_);
+    for (unsigned c = 0; c < nOut_; ++c) buf[c] = round16(v[c]);
   }
 }
 
@@ -331,29 +307,19 @@ int csICCmABInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, s
 void csICCmABInterpolator::sideDouble(bool output, const double* in, double* out, size_t count,
                                       size_t inStride, size_t outStride) const {
   const unsigned n = output ? nOut_ : nIn_;
+  const Step& s = output ? post_ : pre_;
+  const unsigned set = output ? outSet_ : inSet_;
   inStride = orDefault(inStride, n);
   outStride = orDefault(outStride, n);
-  if (!output) {
-    if (pre_.curves) {
-      applyCurves(pre_.curve, n, in, out, count, inStride, outStride);
-      in = out;
-      inStride = outStride;
-    }
-    if (pre_.matrix) {  // on exactly three channels (checked when the tag was read)
-      for (size_t p = 0; p < count; ++p) {
-        double px[3] = {in[p * inStride], in[p * inStride + 1], in[p * inStride + 2]};
-        matrixDouble(px);
-        for (unsigned c = 0; c < 3; ++c) out[p * outStride + c] = px[c];
-      }
-      in = out;
-      inStride = outStride;
-    }
-    applyCurves(inCurve_, n, in, out, count, inStride, outStride);
-    return;
+  double v[MAX_CHANNELS];
+  for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+    for (unsigned c = 0; c < n; ++c) v[c] = in[c];
+    if (!output && s.active) step(s, in, v, n);
+    for (unsigned c = 0; c < n; ++c)
+      if (const float* t = fine(set, c)) v[c] = lerp(t, v[c]);
+    if (output && s.active) step(s, v, v, n);
+    for (unsigned c = 0; c < n; ++c) out[c] = v[c];
   }
-  applyCurves(outCurve_, n, in, out, count, inStride, outStride);
-  for (size_t p = 0; p < count && post_.matrix; ++p) matrixDouble(out + p * outStride);
-  if (post_.curves) applyCurves(post_.curve, n, out, out, count, outStride, outStride);
 }
 
 void csICCmABInterpolator::inputCurves(const double* in, double* out, size_t count, size_t inStride,

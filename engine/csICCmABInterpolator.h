@@ -8,23 +8,27 @@
 // lut16 cell arithmetic, 1-byte entries with the lut8 one; each input with its
 // own number of grid points), so a table of curves, CLUT and curves takes the
 // version 2 path unchanged. What a version 2 table does not have is added
-// around it:
+// around it as one step:
 //
-//   mAB: A curves | CLUT | M curves | matrix, B curves      (post-steps)
-//   mBA: (pre-steps) B curves, matrix | M curves | CLUT | A curves
+//   mAB: A curves | CLUT | post-step: M curves, matrix, B curves
+//   mBA: pre-step: B curves, matrix, M curves | CLUT | A curves
 //
-// (the curves next to the CLUT are the base class's; when there are no M
-// curves and no matrix, the B curves take their place and there is nothing
-// before or after). A table without a CLUT (B curves alone, or M curves,
-// matrix and B curves) gets an identity grid of two points per input, which
-// the 1-byte cell reproduces exactly.
+// A step (present when the table has a matrix, or both M and B curves)
+// carries its values unrounded from curve to matrix to curve and rounds once
+// at its end: curves are tables of the unrounded curve at every 16-bit input
+// (csICCToneCurve::tabulate), read exactly at whole inputs and linearly
+// between them; the matrix is y_r = sum_c e(3r + c) x_c + e(10 + r) * 65535 on
+// the 16-bit scale. Otherwise the one curve set on that side of the CLUT (B
+// or M) is the base class's curves. A table without a CLUT (B curves alone,
+// or M curves, matrix and B curves) gets an identity grid of two points per
+// input, which the 1-byte cell reproduces exactly.
 //
-// Matrix step: y_r = sum_c e(3r + c) x_c + e(10 + r) * 65535 on the 16-bit
-// scale; 16 bits: 16.16 products summed in 64 bits, rounded half up, clamped
-// to 0..65535; double: unclamped.
+// Double forms: every curve through the same unrounded tables, linearly
+// between entries, its input clamped to 0..65535 (the curves are defined on
+// 0..1 only); the matrix unclamped; the grid as the base class evaluates it.
 //
 // The public steps are whole sides: inputCurves() is everything before the
-// CLUT (pre-steps included), outputCurves() everything after it.
+// CLUT (the pre-step included), outputCurves() everything after it.
 //
 // Everything is built by setup() (curve tables, a host-order copy of the
 // grid); the tag is only read, never modified, and evaluation changes no
@@ -32,7 +36,6 @@
 
 #include <memory>
 
-#include "csICCToneCurve.h"
 #include "csICCmftInterpolator.h"
 
 class csICCmABTag;
@@ -70,31 +73,32 @@ class csICCmABInterpolator : public csICCmftInterpolator {
 
   // Whether steps come before the input curves (mBA: B curves, matrix) or
   // after the output curves (mAB: matrix, B curves).
-  bool hasPreSteps() const { return pre_.curves || pre_.matrix; }
-  bool hasPostSteps() const { return post_.curves || post_.matrix; }
+  bool hasPreSteps() const { return pre_.active; }
+  bool hasPostSteps() const { return post_.active; }
 
  protected:
   EntryKind entryKind() const override { return byteGrid_ ? ENTRY_BYTE : ENTRY_HOST; }
 
  private:
-  // One set of curves of a side (one per channel) and the matrix, applied
-  // before the input curves (matrix after the curves) or after the output
-  // curves (matrix before the curves).
-  struct Steps {
-    bool curves = false;
+  // The steps around the CLUT that a version 2 table does not have: the
+  // first curve set, the matrix, the second curve set (mAB post-step: M,
+  // matrix, B; mBA pre-step: B, matrix, M). A set may be absent.
+  struct Step {
+    bool active = false;
+    unsigned first = 0, second = 0;  // curve sets, NO_SET when absent
     bool matrix = false;
-    unsigned channels = 0;
-    csICCToneCurve curve[MAX_CHANNELS];
-    std::unique_ptr<uint16_t[]> table[MAX_CHANNELS];  // null: identity
   };
+  static constexpr unsigned NO_SET = 5;
 
-  int loadCurves(unsigned set, unsigned channels, csICCToneCurve* curves);
+  int buildCurves(unsigned set, unsigned channels);
   int buildSide(bool output, unsigned set);
-  int buildSteps(Steps& steps, unsigned set, bool matrix, unsigned channels);
   int buildGrid();
-  void curveSet16(const Steps& s, uint16_t* px) const;
-  void matrix16(uint16_t* px) const;
-  void matrixDouble(double* px) const;
+  // The unrounded table of curve `ch` of a set, or null (identity or absent).
+  const float* fine(unsigned set, unsigned ch) const {
+    return set < NO_SET ? fine_[set][ch].get() : nullptr;
+  }
+  template <typename T>
+  void step(const Step& s, const T* in, double* v, unsigned n) const;
   void pre16(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
              size_t outStride) const;
   void post16(uint16_t* buf, size_t count, size_t stride) const;
@@ -104,12 +108,12 @@ class csICCmABInterpolator : public csICCmftInterpolator {
   void planarSide(bool output, const T* const* in, T* const* out, size_t count);
 
   csICCmABTag* mab_;
-  csICCToneCurve inCurve_[MAX_CHANNELS];   // the base's input curves (none held: identity)
-  csICCToneCurve outCurve_[MAX_CHANNELS];  // the base's output curves
-  Steps pre_;
-  Steps post_;
-  int64_t matrixE_[12];  // raw s15Fixed16
-  double matrixD_[12];
+  std::unique_ptr<float[]> fine_[NO_SET][MAX_CHANNELS];
+  unsigned inSet_ = NO_SET;   // the base's input curves
+  unsigned outSet_ = NO_SET;  // the base's output curves
+  Step pre_;
+  Step post_;
+  double mabMatrix_[12];             // e1..e12, the offsets scaled to 0..65535
   std::unique_ptr<uint8_t[]> grid_;  // host-order copy (or the identity grid)
   bool byteGrid_ = false;
 };
