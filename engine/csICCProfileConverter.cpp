@@ -399,21 +399,30 @@ void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count
   }
 }
 
+// The light is not rounded to 16 bits before the inverse curves: near black a
+// curve's inverse is so steep that one code of light spans dozens of device
+// codes. Each curve's double inverse takes the matrix result as it is, and
+// only the device value is rounded.
 void csICCProfileConverter::xyzToRGB(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
                                      unsigned outStride) {
   const csMatrix3& m = inverseMatrix_;
-  uint16_t* o = out;
-  for (unsigned i = 0; i < count; ++i, in += inStride, o += outStride) {
-    const double x = in[0] / 32768.0 * 65535.0, y = in[1] / 32768.0 * 65535.0,
-                 z = in[2] / 32768.0 * 65535.0;
-    o[0] = clampRound16(m.column(0).x * x + m.column(1).x * y + m.column(2).x * z);
-    o[1] = clampRound16(m.column(0).y * x + m.column(1).y * y + m.column(2).y * z);
-    o[2] = clampRound16(m.column(0).z * x + m.column(1).z * y + m.column(2).z * z);
-  }
-  if (applyTRC_) {
-    trc_[0].evaluateInverse(out, out, count, outStride, outStride);
-    trc_[1].evaluateInverse(out + 1, out + 1, count, outStride, outStride);
-    trc_[2].evaluateInverse(out + 2, out + 2, count, outStride, outStride);
+  constexpr unsigned BLOCK = 256;
+  double light[3 * BLOCK];
+  for (unsigned done = 0; done < count;) {
+    const unsigned n = count - done < BLOCK ? count - done : BLOCK;
+    for (unsigned i = 0; i < n; ++i, in += inStride) {
+      const double xyz[3] = {in[0] / 32768.0 * 65535.0, in[1] / 32768.0 * 65535.0,
+                             in[2] / 32768.0 * 65535.0};
+      double rgb[3];
+      apply(m, xyz, rgb);
+      for (int c = 0; c < 3; ++c)
+        light[3 * i + c] = !(rgb[c] > 0) ? 0 : rgb[c] > 65535 ? 65535 : rgb[c];
+    }
+    if (applyTRC_)
+      for (int c = 0; c < 3; ++c) trc_[c].evaluateInverse(light + c, light + c, n, 3, 3);
+    for (unsigned i = 0; i < n; ++i, out += outStride)
+      for (int c = 0; c < 3; ++c) out[c] = clampRound16(light[3 * i + c]);
+    done += n;
   }
 }
 
@@ -470,14 +479,21 @@ void csICCProfileConverter::grayToPcs(T* in, T* out, unsigned count, unsigned in
   }
 }
 
+// Y (or L*) unrounded through the inverse curve, as the matrix path does.
 template <typename T>
 void csICCProfileConverter::pcsToGray(T* in, T* out, unsigned count, unsigned inStride,
                                       unsigned outStride) {
   const bool lab = inSpace_ == SIG_LAB;
-  T* o = out;
-  for (unsigned i = 0; i < count; ++i, in += inStride, o += outStride)
-    *o = lab ? in[0] : code<T>(in[1] * (65535.0 / PCS_WHITE16_Y));
-  trc_[0].evaluateInverse(out, out, count, outStride, outStride);
+  constexpr unsigned BLOCK = 256;
+  double v[BLOCK];
+  for (unsigned done = 0; done < count;) {
+    const unsigned n = count - done < BLOCK ? count - done : BLOCK;
+    for (unsigned i = 0; i < n; ++i, in += inStride)
+      v[i] = lab ? in[0] : in[1] * (65535.0 / PCS_WHITE16_Y);
+    trc_[0].evaluateInverse(v, v, n);
+    for (unsigned i = 0; i < n; ++i, out += outStride) *out = code<T>(v[i]);
+    done += n;
+  }
 }
 
 // --- absolute colorimetry: scale the PCS by media white / reference white ---

@@ -159,40 +159,12 @@ void comparePrinter(const std::string& path) {
   }
 }
 
-// Our B2A converter against Little CMS evaluating the same B2A table with its
-// default (tetrahedral) interpolation, with the Lab re-encoding a lut16 table
-// needs done in front of it: the like-for-like check of the separation path.
+// Our B2A converter against Little CMS evaluating the same B2A table.
 Comparison compareSeparationTable(const std::string& path, int intent) {
-  Comparison result;
   std::unique_ptr<csICCProfile> ours = load(path);
-  csICCProfileConverter conv(ours.get(), 1, intent, 0);
-  if (conv.prepare() != 0) return result;
+  if (!ours) return Comparison();
   LcmsProfile device(cmsOpenProfileFromFile(path.c_str(), "r"));
-  const char sig[5] = {'B', '2', 'A', char('0' + intent), 0};
-  cmsPipeline* table = static_cast<cmsPipeline*>(
-      cmsReadTag(device.h, cmsTagSignature((uint32_t(sig[0]) << 24) | (uint32_t(sig[1]) << 16) |
-                                           (uint32_t(sig[2]) << 8) | uint32_t(sig[3]))));
-  if (!table) return result;
-  const unsigned nOut = unsigned(conv.numOutputChannels());
-  std::vector<uint16_t> in = gridInputs(3, 17), scratch = in, ours16(in.size() / 3 * nOut);
-  conv.convert(scratch.data(), ours16.data(), unsigned(in.size() / 3), 0, 0);
-  result.worst = 0;
-  for (size_t px = 0; px < in.size() / 3; ++px) {
-    uint16_t lab[3], out[16];
-    for (int c = 0; c < 3; ++c)  // the legacy encoding a lut16 Lab table holds
-      lab[c] = conv.lab16In() ? uint16_t((uint32_t(in[3 * px + c]) * 65281u + 32768u) >> 16)
-                              : in[3 * px + c];
-    cmsPipelineEval16(lab, out, table);
-    for (unsigned k = 0; k < nOut; ++k) {
-      int d = std::abs(int(ours16[px * nOut + k]) - int(out[k]));
-      if (d > result.worst) {
-        result.worst = d;
-        result.where = "Lab (" + std::to_string(in[3 * px]) + " " + std::to_string(in[3 * px + 1]) +
-                       " " + std::to_string(in[3 * px + 2]) + ") channel " + std::to_string(k);
-      }
-    }
-  }
-  return result;
+  return compareWithLcmsTable(*ours, device.h, intent, gridInputs(3, 17));
 }
 
 TEST(ConverterAgainstLcms, GhostscriptCmykLut16A2BAndLut8B2A) {

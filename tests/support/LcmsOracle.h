@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,40 @@ inline std::vector<uint16_t> gridInputs(unsigned channels, unsigned steps) {
 enum class Pcs { Lab4, XYZ };
 
 struct Comparison {
-  int worst = -1;     // largest per-channel difference, code values
-  std::string where;  // the pixel where it occurred
+  int worst = -1;      // largest per-channel difference, code values
+  std::string where;   // the pixel where it occurred
+  size_t excused = 0;  // differences the caller's rule counts as none
 };
+
+// Whether two different output values of a channel stand for the same thing
+// (for example, both ends of a flat run of a tone curve).
+using SameOutput = std::function<bool(unsigned channel, uint16_t ours, uint16_t theirs)>;
+
+// The largest difference between two output buffers of `nOut` channels for
+// the inputs `in` of `nIn` channels.
+inline Comparison largestDifference(const std::vector<uint16_t>& in, unsigned nIn,
+                                    const std::vector<uint16_t>& ours,
+                                    const std::vector<uint16_t>& theirs, unsigned nOut,
+                                    const SameOutput& same = nullptr) {
+  Comparison result;
+  result.worst = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const int d = std::abs(int(ours[i]) - int(theirs[i]));
+    if (d > 0 && same && same(unsigned(i % nOut), ours[i], theirs[i])) {
+      ++result.excused;
+      continue;
+    }
+    if (d > result.worst) {
+      result.worst = d;
+      const size_t px = i / nOut;
+      result.where = "pixel (";
+      for (unsigned c = 0; c < nIn; ++c) result.where += std::to_string(in[px * nIn + c]) + " ";
+      result.where += ") channel " + std::to_string(i % nOut) + ": ours " +
+                      std::to_string(ours[i]) + ", Little CMS " + std::to_string(theirs[i]);
+    }
+  }
+  return result;
+}
 
 // `ours` converts with (dir, intent, white mode 0); Little CMS chains
 // `device` with its Lab (version 4) or XYZ profile. The device side takes
@@ -57,7 +89,8 @@ struct Comparison {
 // profile is used in a perceptual or saturation intent (that would switch on
 // Little CMS's black point compensation): both make the same table lookup.
 inline Comparison compareWithLcms(csICCProfile& ours, cmsHPROFILE device, int dir, int intent,
-                                  Pcs pcsSide, const std::vector<uint16_t>& in) {
+                                  Pcs pcsSide, const std::vector<uint16_t>& in,
+                                  const SameOutput& same = nullptr) {
   Comparison result;
   csICCProfileConverter conv(&ours, dir, intent, 0);
   if (conv.prepare() != 0) {
@@ -93,25 +126,41 @@ inline Comparison compareWithLcms(csICCProfile& ours, cmsHPROFILE device, int di
   cmsDoTransform(xf, in.data(), theirOut.data(), cmsUInt32Number(count));
   cmsDeleteTransform(xf);
 
-  result.worst = 0;
-  for (size_t i = 0; i < ourOut.size(); ++i) {
-    const int d = std::abs(int(ourOut[i]) - int(theirOut[i]));
-    if (d > result.worst) {
-      result.worst = d;
-      const size_t px = i / nOut;
-      result.where = "pixel (";
-      for (unsigned c = 0; c < nIn; ++c) result.where += std::to_string(in[px * nIn + c]) + " ";
-      result.where += ") channel " + std::to_string(i % nOut) + ": ours " +
-                      std::to_string(ourOut[i]) + ", Little CMS " + std::to_string(theirOut[i]);
-    }
+  return largestDifference(in, nIn, ourOut, theirOut, nOut, same);
+}
+
+// Our B2A converter against Little CMS evaluating the same B2A table of
+// `intent` with its default (tetrahedral) interpolation, with the legacy Lab
+// encoding a lut16 Lab table needs done in front of it: the like-for-like
+// check of the separation path (a Lab transform would evaluate it
+// trilinearly).
+inline Comparison compareWithLcmsTable(csICCProfile& ours, cmsHPROFILE device, int intent,
+                                       const std::vector<uint16_t>& in) {
+  Comparison result;
+  csICCProfileConverter conv(&ours, 1, intent, 0);
+  if (conv.prepare() != 0) return result;
+  const cmsTagSignature sig = cmsTagSignature(0x42324130u + uint32_t(intent));  // B2An
+  const cmsPipeline* table = static_cast<const cmsPipeline*>(cmsReadTag(device, sig));
+  if (!table) return result;
+  const unsigned nOut = unsigned(conv.numOutputChannels());
+  const size_t count = in.size() / 3;
+  std::vector<uint16_t> scratch = in, ours16(count * nOut), theirs(count * nOut);
+  conv.convert(scratch.data(), ours16.data(), unsigned(count), 0, 0);
+  for (size_t px = 0; px < count; ++px) {
+    uint16_t pcs[3];
+    for (int c = 0; c < 3; ++c)
+      pcs[c] = conv.lab16In() ? uint16_t((uint32_t(in[3 * px + c]) * 65281u + 32768u) >> 16)
+                              : in[3 * px + c];
+    cmsPipelineEval16(pcs, &theirs[px * nOut], table);
   }
-  return result;
+  return largestDifference(in, 3, ours16, theirs, nOut);
 }
 
 // Prints the figure and checks it against the tolerance.
 inline void reportComparison(const std::string& what, const Comparison& c, int tolerance) {
-  std::printf("[ against Little CMS ] %-60s largest difference %5d (%s)\n", what.c_str(), c.worst,
-              c.where.c_str());
+  std::printf("[ against Little CMS ] %-60s largest difference %5d (%s)%s\n", what.c_str(), c.worst,
+              c.where.c_str(),
+              c.excused ? (", " + std::to_string(c.excused) + " equivalent outputs").c_str() : "");
   EXPECT_GE(c.worst, 0) << what;
   EXPECT_LE(c.worst, tolerance) << what << " at " << c.where;
 }
