@@ -483,4 +483,101 @@ TEST_F(Converter, StridesSkipPaddingChannels) {
   }
 }
 
+// Gray devices: one channel through kTRC. A2B gives the achromatic PCS value
+// with the white's chromaticity (XYZ: Y times the D50 white; Lab: L*, 0, 0),
+// B2A takes Y (or L*) back through the inverted curve and ignores the rest.
+TEST_F(Converter, GrayProfilesConvertThroughTheirToneCurve) {
+  Loaded xyz(makeProfile({{"kTRC", curvBlock(2.0)}}, "mntr", "GRAY", "XYZ "));
+  Loaded lab(makeProfile({{"kTRC", paraBlock(0, {1.0})}}, "prtr", "GRAY", "Lab "));
+  csICCProfileConverter toXyz(xyz.get(), 0, 1, 0), fromXyz(xyz.get(), 1, 1, 0);
+  csICCProfileConverter toLab(lab.get(), 0, 0, 0), fromLab(lab.get(), 1, 0, 0);
+  for (csICCProfileConverter* c : {&toXyz, &fromXyz, &toLab, &fromLab}) {
+    ASSERT_EQ(c->prepare(), 0) << logAsText();
+    EXPECT_TRUE(c->usesGrayTRC());
+    EXPECT_EQ(c->tableTag(), nullptr);
+  }
+  EXPECT_EQ(toXyz.numInputChannels(), 1);
+  EXPECT_EQ(toXyz.numOutputChannels(), 3);
+  EXPECT_EQ(fromXyz.numInputChannels(), 3);
+  EXPECT_EQ(fromXyz.numOutputChannels(), 1);
+  EXPECT_EQ(*toXyz.outputSpace(), makeSig("XYZ "));
+  EXPECT_EQ(*fromLab.outputSpace(), makeSig("GRAY"));
+
+  // Device 0 is black, 65535 white; half way a gamma of 2 gives Y = 0.25.
+  uint16_t gray[3] = {0, 32768, 65535}, pcs[9];
+  toXyz.convert(gray, pcs, 3, 0, 0);
+  const double white[3] = {31595, 32768, 27030.5};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(pcs[c], 0) << c;
+    EXPECT_NEAR(pcs[3 + c], 0.25 * white[c], 1) << c;
+    EXPECT_NEAR(pcs[6 + c], white[c], 0.5) << c;
+  }
+  double grayD[2] = {32768, 65535}, pcsD[6];
+  toXyz.convert(grayD, pcsD, 2, 0, 0);
+  EXPECT_NEAR(pcsD[1], 0.25 * 32768, 1);
+  EXPECT_NEAR(pcsD[5], 27030.5, 0.01);
+
+  // Back from Y alone: X and Z do not matter.
+  uint16_t quarter[6] = {0, 8192, 0, 65535, 8192, 65535}, device[2];
+  fromXyz.convert(quarter, device, 2, 0, 0);
+  EXPECT_NEAR(device[0], 32768, 1);
+  EXPECT_EQ(device[1], device[0]);
+  uint16_t beyondWhite[3] = {40000, 40000, 40000};
+  fromXyz.convert(beyondWhite, device, 1, 0, 0);
+  EXPECT_EQ(device[0], 65535);
+  double quarterD[3] = {0, 8192, 0}, deviceD;
+  fromXyz.convert(quarterD, &deviceD, 1, 0, 0);
+  EXPECT_NEAR(deviceD, 32767.5, 1);
+
+  uint16_t mid = 40000, labOut[3];
+  toLab.convert(&mid, labOut, 1, 0, 0);
+  EXPECT_EQ(labOut[0], 40000);
+  EXPECT_EQ(labOut[1], 32896);
+  EXPECT_EQ(labOut[2], 32896);
+  uint16_t labIn[3] = {40000, 0, 65535}, back;
+  fromLab.convert(labIn, &back, 1, 0, 0);
+  EXPECT_EQ(back, 40000);
+
+  // Tables take precedence over the curve; no curve and no table fails.
+  Loaded tables(makeProfile({{"kTRC", curvBlock(2.0)},
+                             {"A2B0", lutBlock(true, 1, 3, 2,
+                                               [](const std::vector<double>& x, unsigned k) {
+                                                 return k == 0 ? x[0] : 0.5;
+                                               })}},
+                            "prtr", "GRAY", "Lab "));
+  csICCProfileConverter byTable(tables.get(), 0, 0, 0);
+  ASSERT_EQ(byTable.prepare(), 0) << logAsText();
+  EXPECT_FALSE(byTable.usesGrayTRC());
+  EXPECT_NE(byTable.table(), nullptr);
+  Loaded bare(makeProfile({{"wtpt", xyzBlock(0.9642, 1.0, 0.8249)}}, "mntr", "GRAY", "XYZ "));
+  csICCProfileConverter none(bare.get(), 0, 0, 0);
+  EXPECT_NE(none.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "missing tags", "cannot find 'A2B0' tag for requested conversion"));
+  Loaded broken(makeProfile({{"kTRC", paraBlock(1, {1.0, 0.0, 0.0})}}, "mntr", "GRAY", "XYZ "));
+  csICCProfileConverter refused(broken.get(), 0, 0, 0);
+  EXPECT_NE(refused.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "bad tone curve", "the kTRC tag is malformed"));
+}
+
+// Absolute colorimetry on a gray profile scales its three PCS channels by the
+// media white, as for any other profile: the paper becomes the media white.
+TEST_F(Converter, GrayProfileAbsoluteColorimetry) {
+  Loaded p(makeProfile({{"kTRC", curvBlock(1.0)}, {"wtpt", xyzBlock(0.8, 0.85, 0.6)}}, "prtr",
+                       "GRAY", "XYZ "));
+  csICCProfileConverter abs(p.get(), 0, 1, 1);
+  ASSERT_EQ(abs.prepare(), 0) << logAsText();
+  uint16_t paper = 65535, xyz[3];
+  abs.convert(&paper, xyz, 1, 0, 0);
+  // The PCS white (31595, 32768, 27030.5) times media white / the absolute
+  // modes' reference white (0.96422, 1, 0.82521).
+  EXPECT_NEAR(xyz[0], 31595 * 0.8 / 0.96422, 2);
+  EXPECT_NEAR(xyz[1], 32768 * 0.85, 2);
+  EXPECT_NEAR(xyz[2], 27030.5 * 0.6 / 0.82521, 2);
+  csICCProfileConverter back(p.get(), 1, 1, 1);
+  ASSERT_EQ(back.prepare(), 0);
+  uint16_t device;
+  back.convert(xyz, &device, 1, 0, 0);
+  EXPECT_NEAR(device, 65535, 3);
+}
+
 }  // namespace
