@@ -13,9 +13,9 @@
 
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "LutBenchShapes.h"
 #include "LutBlocks.h"
 #include "csICCCodec.h"
 #include "csICCmABTag.h"
@@ -79,14 +79,6 @@ Bytes fiveStage(const Bytes& v2) {
   return mabBlock(s);
 }
 
-std::vector<uint16_t> randomPixels(unsigned channels) {
-  std::mt19937 rng(42);
-  std::uniform_int_distribution<int> any(0, 65535);
-  std::vector<uint16_t> px(PIXELS * channels);
-  for (auto& v : px) v = uint16_t(any(rng));
-  return px;
-}
-
 enum class Kind { V2, V4, V4FiveStage };
 
 void run(benchmark::State& state, Kind kind) {
@@ -106,7 +98,7 @@ void run(benchmark::State& state, Kind kind) {
     state.SkipWithError("no interpolator");
     return;
   }
-  const std::vector<uint16_t> src = randomPixels(nIn);
+  const std::vector<uint16_t> src = lutbench::randomPixels(PIXELS, nIn);
   std::vector<uint16_t> in = src, out(PIXELS * nOut);
   interp->convert(in.data(), out.data(), PIXELS);  // anything built on first use
   for (auto _ : state) {
@@ -122,19 +114,10 @@ void BM_V2_Lut16(benchmark::State& s) { run(s, Kind::V2); }
 void BM_V4_LutAtoB(benchmark::State& s) { run(s, Kind::V4); }
 void BM_V4_LutAtoB_FiveStage(benchmark::State& s) { run(s, Kind::V4FiveStage); }
 
-// Arguments: inputs, outputs, grid points.
-void tables(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"in", "out", "grid"});
-  for (int g : {17, 33}) {
-    b->Args({3, 4, g});
-    b->Args({4, 3, g});
-  }
-}
-
 }  // namespace
 
-BENCHMARK(BM_V2_Lut16)->Apply(tables);
-BENCHMARK(BM_V4_LutAtoB)->Apply(tables);
+BENCHMARK(BM_V2_Lut16)->Apply(lutbench::tableShapes);
+BENCHMARK(BM_V4_LutAtoB)->Apply(lutbench::tableShapes);
 // The matrix works between three channels: PCS outputs only.
 BENCHMARK(BM_V4_LutAtoB_FiveStage)
     ->ArgNames({"in", "out", "grid"})
