@@ -690,7 +690,8 @@ TEST(MkprofileSamples, BuildGeneratesReadableSamples) {
                  {"printer-cmy.icc", makeSig("CMY "), makeSig("prtr")},
                  {"printer-rgb.icc", makeSig("RGB "), makeSig("prtr")},
                  {"display-rgb.icc", makeSig("RGB "), makeSig("mntr")},
-                 {"press-gray.icc", makeSig("GRAY"), makeSig("prtr")}};
+                 {"press-gray.icc", makeSig("GRAY"), makeSig("prtr")},
+                 {"press-gray-v4.icc", makeSig("GRAY"), makeSig("prtr")}};
   for (const Sample& s : samples) {
     const std::string path = std::string(MKPROFILE_SAMPLE_DIR) + "/" + s.file;
     SCOPED_TRACE(path);
@@ -703,7 +704,7 @@ TEST(MkprofileSamples, BuildGeneratesReadableSamples) {
     cmsHPROFILE h = cmsOpenProfileFromFile(path.c_str(), "r");
     EXPECT_NE(h, nullptr);
     if (h) cmsCloseProfile(h);
-    expectIccdumpReads(path);
+    if (p.header().majorVersion() < 4) expectIccdumpReads(path);  // it reads version 2 only
   }
 }
 
