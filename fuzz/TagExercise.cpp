@@ -119,6 +119,53 @@ void exerciseText(const csICCtextTag& tag) {
   if (copy.text()) sink += uint32_t(std::strlen(copy.text()));
 }
 
+// A lookup-table evaluator on edge pixels: the whole pipeline in every form,
+// and each side's steps alone (the output step in place, as the ink-limit
+// computation uses it).
+void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t nOut) {
+  constexpr size_t kPixels = 5;
+  std::vector<uint16_t> in16(kPixels * nIn), out16(kPixels * nOut);
+  std::vector<double> inD(kPixels * nIn), outD(kPixels * nOut);
+  for (size_t p = 0; p < kPixels; ++p)
+    for (uint32_t c = 0; c < nIn; ++c) {
+      in16[p * nIn + c] = kEdges16[(p + c) % kPixels];
+      inD[p * nIn + c] = kEdges16[(p + c) % kPixels];
+    }
+  std::vector<uint16_t> inverted(in16.size());
+  interp.convert(in16.data(), out16.data(), kPixels);
+  interp.convert(inD.data(), outD.data(), kPixels);
+  touch(out16.data(), out16.size() * 2);
+  touch(outD.data(), outD.size() * 8);
+  // The output step alone, in place, as the ink-limit computation uses it.
+  interp.outputCurves(out16.data(), out16.data(), kPixels);
+  interp.invertInputCurves(in16.data(), inverted.data(), kPixels);
+  touch(inverted.data(), inverted.size() * 2);
+  // Planar forms.
+  std::vector<uint16_t*> pin(nIn), pout(nOut);
+  std::vector<double*> pinD(nIn), poutD(nOut);
+  std::vector<std::vector<uint16_t>> planes16(nIn + nOut, std::vector<uint16_t>(kPixels));
+  std::vector<std::vector<double>> planesD(nIn + nOut, std::vector<double>(kPixels));
+  for (uint32_t c = 0; c < nIn; ++c) {
+    for (size_t p = 0; p < kPixels; ++p) {
+      planes16[c][p] = kEdges16[p];
+      planesD[c][p] = kEdgesD[p + 2];
+    }
+    pin[c] = planes16[c].data();
+    pinD[c] = planesD[c].data();
+  }
+  for (uint32_t c = 0; c < nOut; ++c) {
+    pout[c] = planes16[nIn + c].data();
+    poutD[c] = planesD[nIn + c].data();
+  }
+  interp.convert(pin.data(), pout.data(), kPixels);
+  interp.convert(pinD.data(), poutD.data(), kPixels);
+  for (uint32_t c = 0; c < nOut; ++c) touch(pout[c], kPixels * 2);
+  std::vector<double> sideD(kPixels * nOut, 32768.0);
+  interp.inputCurves(in16.data(), in16.data(), kPixels);
+  interp.outputCurves(sideD.data(), sideD.data(), kPixels);
+  touch(sideD.data(), sideD.size() * 8);
+}
+
 #ifdef EXERCISE_HAS_LUT
 void exerciseLut(csICCmftTag& tag, bool pipeline) {
   if (!tag.isValid()) return;
@@ -162,43 +209,7 @@ void exerciseLut(csICCmftTag& tag, bool pipeline) {
   if (!copy) return;
   if (csICCmftInterpolator* interp = csICCmftInterpolator::create(copy)) {
     if (interp->isValid()) {
-      constexpr size_t kPixels = 5;
-      std::vector<uint16_t> in16(kPixels * nIn), out16(kPixels * nOut);
-      std::vector<double> inD(kPixels * nIn), outD(kPixels * nOut);
-      for (size_t p = 0; p < kPixels; ++p)
-        for (uint32_t c = 0; c < nIn; ++c) {
-          in16[p * nIn + c] = kEdges16[(p + c) % kPixels];
-          inD[p * nIn + c] = kEdges16[(p + c) % kPixels];
-        }
-      std::vector<uint16_t> inverted(in16.size());
-      interp->convert(in16.data(), out16.data(), kPixels);
-      interp->convert(inD.data(), outD.data(), kPixels);
-      touch(out16.data(), out16.size() * 2);
-      touch(outD.data(), outD.size() * 8);
-      // The output step alone, in place, as the ink-limit computation uses it.
-      interp->outputCurves(out16.data(), out16.data(), kPixels);
-      interp->invertInputCurves(in16.data(), inverted.data(), kPixels);
-      touch(inverted.data(), inverted.size() * 2);
-      // Planar forms.
-      std::vector<uint16_t*> pin(nIn), pout(nOut);
-      std::vector<double*> pinD(nIn), poutD(nOut);
-      std::vector<std::vector<uint16_t>> planes16(nIn + nOut, std::vector<uint16_t>(kPixels));
-      std::vector<std::vector<double>> planesD(nIn + nOut, std::vector<double>(kPixels));
-      for (uint32_t c = 0; c < nIn; ++c) {
-        for (size_t p = 0; p < kPixels; ++p) {
-          planes16[c][p] = kEdges16[p];
-          planesD[c][p] = kEdgesD[p + 2];
-        }
-        pin[c] = planes16[c].data();
-        pinD[c] = planesD[c].data();
-      }
-      for (uint32_t c = 0; c < nOut; ++c) {
-        pout[c] = planes16[nIn + c].data();
-        poutD[c] = planesD[nIn + c].data();
-      }
-      interp->convert(pin.data(), pout.data(), kPixels);
-      interp->convert(pinD.data(), poutD.data(), kPixels);
-      for (uint32_t c = 0; c < nOut; ++c) touch(pout[c], kPixels * 2);
+      exerciseInterpolator(*interp, nIn, nOut);
       copy->prepareForWrite();
       touch(copy->data(), copy->size());
     }
@@ -293,30 +304,7 @@ void exerciseMab(csICCmABTag& tag) {
   }
   csICCmABTag copy(tag);
   std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(&copy));
-  if (!interp) return;
-  constexpr size_t kPixels = 5;
-  std::vector<uint16_t> in16(kPixels * nIn), out16(kPixels * nOut);
-  std::vector<double> inD(kPixels * nIn), outD(kPixels * nOut);
-  for (size_t p = 0; p < kPixels; ++p)
-    for (uint32_t c = 0; c < nIn; ++c) {
-      in16[p * nIn + c] = kEdges16[(p + c) % kPixels];
-      inD[p * nIn + c] = kEdgesD[(p + c) % 9];
-    }
-  std::vector<uint16_t> steps16 = in16;
-  interp->convert(in16.data(), out16.data(), kPixels);
-  interp->convert(inD.data(), outD.data(), kPixels);
-  touch(out16.data(), out16.size() * 2);
-  touch(outD.data(), outD.size() * 8);
-  interp->inputCurves(steps16.data(), steps16.data(), kPixels);
-  interp->outputCurves(out16.data(), out16.data(), kPixels);
-  interp->outputCurves(outD.data(), outD.data(), kPixels);
-  touch(steps16.data(), steps16.size() * 2);
-  std::vector<std::vector<uint16_t>> planes(nIn + nOut, std::vector<uint16_t>(kPixels, 32768));
-  std::vector<uint16_t*> pin(nIn), pout(nOut);
-  for (uint32_t c = 0; c < nIn; ++c) pin[c] = planes[c].data();
-  for (uint32_t c = 0; c < nOut; ++c) pout[c] = planes[nIn + c].data();
-  interp->convert(pin.data(), pout.data(), kPixels);
-  for (uint32_t c = 0; c < nOut; ++c) touch(pout[c], kPixels * 2);
+  if (interp) exerciseInterpolator(*interp, nIn, nOut);
   // Reading and evaluating leave the block as it was read.
   touch(copy.data(), copy.size());
 }
