@@ -53,34 +53,38 @@ bool csICCToneCurve::prepare(bool inverse) {
   return !inverse || para_->evaluateInverse(&probe, &out, 1) == 0;
 }
 
-int csICCToneCurve::tabulate(uint16_t* out) const {
+int csICCToneCurve::tabulate(uint16_t* sixteen, float* fine) const {
   if (!isValid()) return -1;
-  if (curv_) {
-    std::memcpy(out, curv_->forwardTable(), 65536 * sizeof(uint16_t));
+  if (para_ && para_->functionType() == 0 && para_->gamma() == 1.0f) {  // the identity
+    for (uint32_t v = 0; v < 65536; ++v) {
+      if (sixteen) sixteen[v] = uint16_t(v);
+      if (fine) fine[v] = float(v);
+    }
     return 0;
   }
-  for (uint32_t v = 0; v < 65536; ++v) out[v] = uint16_t(v);
-  return para_->evaluate(out, out, 65536);
-}
-
-int csICCToneCurve::tabulate(float* out) const {
-  if (!isValid()) return -1;
   if (para_) {
-    for (uint32_t v = 0; v < 65536; ++v) out[v] = float(para_->eval_clamped(v / 65535.0) * 65535.0);
+    // Its 16-bit table rounds the same function value.
+    for (uint32_t v = 0; v < 65536; ++v) {
+      const double y = para_->eval_clamped(v / 65535.0) * 65535.0;
+      if (sixteen) sixteen[v] = uint16_t(std::floor(y + 0.5));
+      if (fine) fine[v] = float(y);
+    }
     return 0;
   }
+  if (sixteen) std::memcpy(sixteen, curv_->forwardTable(), 65536 * sizeof(uint16_t));
+  if (!fine) return 0;
   if (curv_->isIdentity()) {
-    for (uint32_t v = 0; v < 65536; ++v) out[v] = float(v);
+    for (uint32_t v = 0; v < 65536; ++v) fine[v] = float(v);
   } else if (curv_->isGamma()) {
     const double gamma = curv_->gamma();
-    for (uint32_t v = 0; v < 65536; ++v) out[v] = float(std::pow(v / 65535.0, gamma) * 65535.0);
+    for (uint32_t v = 0; v < 65536; ++v) fine[v] = float(std::pow(v / 65535.0, gamma) * 65535.0);
   } else {
     // The double form interpolates the entries unquantised.
     for (uint32_t v = 0; v < 65536; ++v) {
       const double x = v;
       double y;
       curv_->evaluate(&x, &y, 1);
-      out[v] = float(y);
+      fine[v] = float(y);
     }
   }
   return 0;

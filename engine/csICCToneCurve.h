@@ -43,14 +43,13 @@ class csICCToneCurve {
   // Builds the forward table and, with `inverse`, the inverse table. False
   // (logged) for an invalid curve or when memory runs out.
   bool prepare(bool inverse);
-  // Writes the curve at every 16-bit input into out[0..65535]: as the 16-bit
-  // evaluate gives it, or (float form) unrounded, on
-  // the 16-bit scale: a gamma as the power itself, a table interpolated
-  // between its entries, a parametric curve as its function (clamped to
-  // 0..1, as its 16-bit table is before rounding). 0, or -1 for an invalid
-  // curve.
-  int tabulate(uint16_t* out) const;
-  int tabulate(float* out) const;
+  // Writes the curve at every 16-bit input into 65536-entry tables, in one
+  // pass (either may be null): `sixteen` as the 16-bit evaluate gives it,
+  // `fine` unrounded on the 16-bit scale (a gamma as the power itself, a
+  // table interpolated between its entries, a parametric curve as its
+  // function clamped to 0..1, as its 16-bit table is before rounding).
+  // 0, or -1 for an invalid curve.
+  int tabulate(uint16_t* sixteen, float* fine) const;
 
   // out[k * outStride] = curve(in[k * inStride]); strides of 0 mean 1; in
   // and out may be the same buffer. 0, or -1 (logged by the curve) for an

@@ -49,8 +49,10 @@ csICCmABInterpolator::~csICCmABInterpolator() {}
 
 // ------------------------------------------------------------------ setup
 
-// The unrounded tables of a curve set; identity curves get none.
-int csICCmABInterpolator::buildCurves(unsigned set, unsigned channels) {
+// The unrounded tables of a curve set (identity curves get none) and, with
+// `sixteen`, each curve's 16-bit table as well (null for identity curves),
+// owned by the caller: one evaluation of the curve fills both.
+int csICCmABInterpolator::buildCurves(unsigned set, unsigned channels, uint16_t** sixteen) {
   for (unsigned ch = 0; ch < channels; ++ch) {
     csICCToneCurve curve;
     if (!curve.adopt(mab_->makeCurve(Tag::Element(set), ch)) || !curve.isValid()) {
@@ -59,65 +61,69 @@ int csICCmABInterpolator::buildCurves(unsigned set, unsigned channels) {
       return -1;
     }
     float* t = new (std::nothrow) float[TABLE];
-    if (!t) {
+    fine_[set][ch].reset(t);
+    if (sixteen) sixteen[ch] = new (std::nothrow) uint16_t[TABLE];
+    if (!t || (sixteen && !sixteen[ch])) {
       logError("out of memory", "no room for the curve tables of tag '%4s'",
                SigText(mab_->signature()).text);
       return -1;
     }
-    fine_[set][ch].reset(t);
-    curve.tabulate(t);
+    curve.tabulate(sixteen ? sixteen[ch] : nullptr, t);
     uint32_t v = 0;
     while (v < TABLE && t[v] == float(v)) ++v;
-    if (v == TABLE) fine_[set][ch].reset();
+    if (v < TABLE) continue;
+    fine_[set][ch].reset();
+    if (sixteen) {
+      delete[] sixteen[ch];
+      sixteen[ch] = nullptr;
+    }
   }
   return 0;
 }
 
-// The base's input (or output) curves: 65536-entry tables of the set's
-// curves as they evaluate in 16 bits, shared by channels whose curves are
-// byte for byte the same, and one shared identity table for the channels
-// without a curve or with an identity one.
+// The base's input (or output) curves: each curve's 16-bit table, one table
+// for channels whose curves are byte for byte the same, and one shared
+// identity table for the channels without a curve or with an identity one.
 int csICCmABInterpolator::buildSide(bool output, unsigned set) {
   const unsigned n = output ? nOut_ : nIn_;
   uint16_t** slots = output ? expandedOutput_ : expandedInput_;
   bool* identity = output ? identityOutput_ : identityInput_;
+  uint16_t* own[MAX_CHANNELS] = {nullptr};
+  if (set != NO_SET && buildCurves(set, n, own) != 0) {
+    for (uint16_t* t : own) delete[] t;
+    return -1;
+  }
   uint16_t* identityTable = nullptr;
   for (unsigned ch = 0; ch < n; ++ch) {
-    const float* t = fine(set, ch);
-    uint32_t size = 0;
-    const uint8_t* block = t ? mab_->curveData(Tag::Element(set), ch, &size) : nullptr;
-    for (unsigned other = 0; block && other < ch && !slots[ch]; ++other) {
-      uint32_t otherSize = 0;
-      const uint8_t* o = mab_->curveData(Tag::Element(set), other, &otherSize);
-      if (fine(set, other) && otherSize == size && std::memcmp(o, block, size) == 0)
-        slots[ch] = slots[other];
-    }
-    if (slots[ch]) continue;
-    if (t) {
-      csICCToneCurve curve;
-      slots[ch] = new (std::nothrow) uint16_t[TABLE];
-      if (!slots[ch] || !curve.adopt(mab_->makeCurve(Tag::Element(set), ch)) ||
-          curve.tabulate(slots[ch]) != 0) {
-        delete[] slots[ch];
-        slots[ch] = nullptr;
-        break;
+    if (own[ch]) {
+      uint32_t size = 0, otherSize = 0;
+      const uint8_t* block = mab_->curveData(Tag::Element(set), ch, &size);
+      for (unsigned other = 0; other < ch && !slots[ch]; ++other) {
+        const uint8_t* o = mab_->curveData(Tag::Element(set), other, &otherSize);
+        if (own[other] && otherSize == size && std::memcmp(o, block, size) == 0)
+          slots[ch] = slots[other];
+      }
+      if (slots[ch]) {
+        delete[] own[ch];
+        own[ch] = nullptr;
+      } else {
+        slots[ch] = own[ch];
       }
       continue;
     }
     if (!identityTable) {
       identityTable = new (std::nothrow) uint16_t[TABLE];
-      if (!identityTable) break;
+      if (!identityTable) {
+        logError("out of memory", "no room for the curve tables of tag '%4s'",
+                 SigText(mab_->signature()).text);
+        for (unsigned rest = ch; rest < n; ++rest) delete[] own[rest];
+        return -1;
+      }
       for (uint32_t v = 0; v < TABLE; ++v) identityTable[v] = uint16_t(v);
     }
     slots[ch] = identityTable;
     identity[ch] = true;
   }
-  for (unsigned ch = 0; ch < n; ++ch)
-    if (!slots[ch]) {
-      logError("out of memory", "no room for the curve tables of tag '%4s'",
-               SigText(mab_->signature()).text);
-      return -1;
-    }
   return 0;
 }
 
@@ -201,11 +207,12 @@ int csICCmABInterpolator::setup() {
   inSet_ = aToB ? a : single;
   outSet_ = aToB ? single : a;
 
-  int rc = 0;
+  // The base's curves with their 16-bit tables, the steps' curves without.
+  int rc = buildSide(false, inSet_) | buildSide(true, outSet_);
   for (unsigned set : {a, m, b})
-    if (set != NO_SET && rc == 0) rc = buildCurves(set, mab_->numCurves(Tag::Element(set)));
-  if (rc != 0 || buildSide(false, inSet_) != 0 || buildSide(true, outSet_) != 0 ||
-      buildGrid() != 0) {
+    if (rc == 0 && set != NO_SET && set != inSet_ && set != outSet_)
+      rc = buildCurves(set, mab_->numCurves(Tag::Element(set)), nullptr);
+  if (rc != 0 || buildGrid() != 0) {
     nIn_ = nOut_ = 0;
     return -1;
   }

@@ -90,7 +90,7 @@ class csICCmABInterpolator : public csICCmftInterpolator {
   };
   static constexpr unsigned NO_SET = 5;
 
-  int buildCurves(unsigned set, unsigned channels);
+  int buildCurves(unsigned set, unsigned channels, uint16_t** sixteen);
   int buildSide(bool output, unsigned set);
   int buildGrid();
   // The unrounded table of curve `ch` of a set, or null (identity or absent).

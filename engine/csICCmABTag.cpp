@@ -200,7 +200,7 @@ csICCTag* csICCmABTag::makeCurve(Element set, unsigned ch) const {
   const uint8_t* p = curveData(set, ch, &size);
   if (!p) return nullptr;
   if (readSig(p) == makeSig("curv")) return new (std::nothrow) csICCcurvTag(signature_, size, p);
-  return new (std::nothrow) csICCparaTag(signature_, size, p);
+  return new (std::nothrow) csICCparaTag(signature_, size, p, false);
 }
 
 void csICCmABTag::getMatrixRaw(int32_t e[12]) const {

@@ -45,11 +45,11 @@ uint32_t csICCparaTag::sizeForType(uint32_t type) {
   return type < 5 ? sizes[type] : 0;
 }
 
-csICCparaTag::csICCparaTag(icSig signature, uint32_t size, const uint8_t* data)
+csICCparaTag::csICCparaTag(icSig signature, uint32_t size, const uint8_t* data, bool buildForward)
     : csICCTag(signature, size, data) {
   uint32_t recognised = 0;
   if (data_) {
-    recognised = parse(data_, size_, true, false);
+    recognised = parse(data_, size_, buildForward, false);
   } else {
     logError("corrupt tag data", "parametricCurveType: tag '%4s' has no data (size %u)",
              SigText(signature).text, size);

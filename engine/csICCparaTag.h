@@ -36,7 +36,9 @@ class csICCparaTag : public csICCTag {
   // Tag factory: the base copies the block, then parse() reads it and builds
   // the forward table. A directory size that differs from the size the type
   // needs is reported as a warning; the bytes are kept as they are.
-  csICCparaTag(icSig signature, uint32_t size, const uint8_t* data);
+  // With `buildForward` false the forward table waits for its first use
+  // (curves embedded in lookup tables, which are tabulated their own way).
+  csICCparaTag(icSig signature, uint32_t size, const uint8_t* data, bool buildForward = true);
   // From memory holding a 'para' block of at most `sizeLimit` bytes: the data
   // block becomes a copy of exactly the recognised bytes and the signature is
   // the block's type signature.

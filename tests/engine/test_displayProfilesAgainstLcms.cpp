@@ -79,7 +79,7 @@ SameOutput sameLight(Packaged& p, const std::vector<icSig>& curves, int toleranc
     csICCToneCurve curve;
     tables->emplace_back(65536);
     if (!curve.borrow(p.ours->tagTable().findTag(sig)) ||
-        curve.tabulate(tables->back().data()) != 0)
+        curve.tabulate(tables->back().data(), nullptr) != 0)
       ADD_FAILURE() << SigText(sig).text << " is no usable curve";
   }
   return [tables, tolerance](unsigned ch, uint16_t a, uint16_t b) {
