@@ -16,7 +16,6 @@
 namespace {
 
 using Tag = csICCmABTag;
-constexpr unsigned NONE = Tag::NUM_ELEMENTS;  // no curve set
 constexpr uint32_t TABLE = 65536;
 // Bytes readable past the grid copy: the vector kernels fetch whole words.
 constexpr uint64_t GRID_SLACK = 8;
