@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,9 +49,10 @@ inline std::vector<uint16_t> gridInputs(unsigned channels, unsigned steps) {
 enum class Pcs { Lab4, XYZ };
 
 struct Comparison {
-  int worst = -1;      // largest per-channel difference, code values
-  std::string where;   // the pixel where it occurred
-  size_t excused = 0;  // differences the caller's rule counts as none
+  int worst = -1;        // largest per-channel difference, code values
+  std::string where;     // the pixel where it occurred
+  size_t excused = 0;    // differences the caller's rule counts as none
+  int excusedWorst = 0;  // the largest of those
 };
 
 // Whether two different output values of a channel stand for the same thing
@@ -69,6 +71,7 @@ inline Comparison largestDifference(const std::vector<uint16_t>& in, unsigned nI
     const int d = std::abs(int(ours[i]) - int(theirs[i]));
     if (d > 0 && same && same(unsigned(i % nOut), ours[i], theirs[i])) {
       ++result.excused;
+      result.excusedWorst = std::max(result.excusedWorst, d);
       continue;
     }
     if (d > result.worst) {
@@ -158,9 +161,12 @@ inline Comparison compareWithLcmsTable(csICCProfile& ours, cmsHPROFILE device, i
 
 // Prints the figure and checks it against the tolerance.
 inline void reportComparison(const std::string& what, const Comparison& c, int tolerance) {
+  const std::string excused = c.excused ? ", " + std::to_string(c.excused) +
+                                              " equivalent outputs differing by up to " +
+                                              std::to_string(c.excusedWorst)
+                                        : std::string();
   std::printf("[ against Little CMS ] %-60s largest difference %5d (%s)%s\n", what.c_str(), c.worst,
-              c.where.c_str(),
-              c.excused ? (", " + std::to_string(c.excused) + " equivalent outputs").c_str() : "");
+              c.where.c_str(), excused.c_str());
   EXPECT_GE(c.worst, 0) << what;
   EXPECT_LE(c.worst, tolerance) << what << " at " << c.where;
 }
