@@ -17,7 +17,9 @@
 // per-channel arrays; every channel pointer must be non-null.
 //
 // Validity: an interpolator is built only on a valid tag
-// (csICCmftTag::isValid()). The constructor runs setup(); when it fails (null
+// (csICCmftTag::isValid(), or csICCmABTag::isValid() for the version 4 tables
+// that csICCmABInterpolator evaluates with these kernels). The constructor
+// runs setup(); when it fails (null
 // tag, refused tag, wrong tag type) the failure is logged, isValid() is false
 // and every operation leaves its output untouched (convert returns -1).
 // create() wraps this: it returns null for anything that cannot be evaluated.
