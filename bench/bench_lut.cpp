@@ -12,9 +12,9 @@
 
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "LutBenchShapes.h"
 #include "csICCCodec.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftInterpolator.h"
@@ -77,14 +77,6 @@ Table makeTable(unsigned nIn, unsigned nOut, unsigned g) {
   return t;
 }
 
-std::vector<uint16_t> randomPixels(unsigned channels) {
-  std::mt19937 rng(42);
-  std::uniform_int_distribution<int> any(0, 65535);
-  std::vector<uint16_t> px(PIXELS * channels);
-  for (auto& v : px) v = uint16_t(any(rng));
-  return px;
-}
-
 void ours(benchmark::State& state, unsigned nIn, unsigned nOut, unsigned g, bool gridOnly) {
   Table t = makeTable(nIn, nOut, g);
   csICCmft2Tag tag(makeSig("A2B0"), uint32_t(t.block.size()), t.block.data());
@@ -93,7 +85,7 @@ void ours(benchmark::State& state, unsigned nIn, unsigned nOut, unsigned g, bool
     state.SkipWithError("no interpolator");
     return;
   }
-  const std::vector<uint16_t> src = randomPixels(nIn);
+  const std::vector<uint16_t> src = lutbench::randomPixels(PIXELS, nIn);
   std::vector<uint16_t> in = src, out(PIXELS * nOut);
   interp->convert(in.data(), out.data(), PIXELS);  // curve tables, byte order
   for (auto _ : state) {
@@ -125,7 +117,7 @@ cmsPipeline* lcmsPipeline(const Table& t) {
 void lcmsEval16(benchmark::State& state, unsigned nIn, unsigned nOut, unsigned g) {
   Table t = makeTable(nIn, nOut, g);
   cmsPipeline* pipe = lcmsPipeline(t);
-  const std::vector<uint16_t> src = randomPixels(nIn);
+  const std::vector<uint16_t> src = lutbench::randomPixels(PIXELS, nIn);
   std::vector<uint16_t> out(PIXELS * nOut);
   for (auto _ : state) {
     for (size_t p = 0; p < PIXELS; ++p) cmsPipelineEval16(&src[p * nIn], &out[p * nOut], pipe);
@@ -155,7 +147,7 @@ void lcmsTransform(benchmark::State& state, unsigned nIn, unsigned nOut, unsigne
   if (!xf) {
     state.SkipWithError("no Little CMS transform");
   } else {
-    const std::vector<uint16_t> src = randomPixels(nIn);
+    const std::vector<uint16_t> src = lutbench::randomPixels(PIXELS, nIn);
     std::vector<uint16_t> out(PIXELS * nOut);
     for (auto _ : state) {
       cmsDoTransform(xf, src.data(), out.data(), PIXELS);
@@ -186,21 +178,12 @@ void BM_Lcms_TransformNoOptimize(benchmark::State& s) {
                 cmsFLAGS_NOOPTIMIZE);
 }
 
-// Arguments: inputs, outputs, grid points.
-void tables(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"in", "out", "grid"});
-  for (int g : {17, 33}) {
-    b->Args({3, 4, g});
-    b->Args({4, 3, g});
-  }
-}
-
 }  // namespace
 
-BENCHMARK(BM_Ours_Convert)->Apply(tables);
-BENCHMARK(BM_Ours_GridOnly)->Apply(tables);
-BENCHMARK(BM_Lcms_PipelineEval16)->Apply(tables);
-BENCHMARK(BM_Lcms_Transform)->Apply(tables);
-BENCHMARK(BM_Lcms_TransformNoOptimize)->Apply(tables);
+BENCHMARK(BM_Ours_Convert)->Apply(lutbench::tableShapes);
+BENCHMARK(BM_Ours_GridOnly)->Apply(lutbench::tableShapes);
+BENCHMARK(BM_Lcms_PipelineEval16)->Apply(lutbench::tableShapes);
+BENCHMARK(BM_Lcms_Transform)->Apply(lutbench::tableShapes);
+BENCHMARK(BM_Lcms_TransformNoOptimize)->Apply(lutbench::tableShapes);
 
 BENCHMARK_MAIN();

@@ -17,9 +17,9 @@ constexpr double THIRD = 0.3333333333333333;
 constexpr double WHITE_X = static_cast<double>(96.42029f);
 constexpr double WHITE_Y = 100.0;
 constexpr double WHITE_Z = static_cast<double>(82.49054f);
-constexpr double WHITE16_X = 31595.0;
-constexpr double WHITE16_Y = 32768.0;
-constexpr double WHITE16_Z = 27030.5;
+constexpr double WHITE16_X = PCS_WHITE16_X;
+constexpr double WHITE16_Y = PCS_WHITE16_Y;
+constexpr double WHITE16_Z = PCS_WHITE16_Z;
 
 inline ptrdiff_t step(int stride) { return stride > 0 ? stride : 3; }
 

@@ -26,6 +26,12 @@
 
 #include <cstdint>
 
+// The D50 white of the connection space in XYZ16 codes: the header's PCS
+// illuminant (0.9642029, 1.0, 0.8249054 as s15Fixed16) times 32768.
+constexpr double PCS_WHITE16_X = 31595.0;
+constexpr double PCS_WHITE16_Y = 32768.0;
+constexpr double PCS_WHITE16_Z = 27030.5;
+
 // The CIE function F of xyzToLab (cube root above the linear threshold) and its
 // inverse G (the test is made on the cube of f).
 double csCIEF(double t);

@@ -9,7 +9,7 @@
 #include "csICCPCS.h"
 #include "csICCProfile.h"
 #include "csICCXYZTag.h"
-#include "csICCcurvTag.h"
+#include "csICCmABTag.h"
 #include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
@@ -23,6 +23,7 @@ constexpr double REF_Z = 0.82521;
 constexpr icSig SIG_LAB = makeSig("Lab ");
 constexpr icSig SIG_XYZ = makeSig("XYZ ");
 constexpr icSig SIG_RGB = makeSig("RGB ");
+constexpr icSig SIG_GRAY = makeSig("GRAY");
 
 bool isOneOf(icSig s, std::initializer_list<const char*> names) {
   for (const char* n : names) {
@@ -45,6 +46,24 @@ inline uint16_t clampRound16(double v) {
   if (!(v >= 0)) return 0;  // also NaN
   if (v > 65535) return 65535;
   return static_cast<uint16_t>(std::floor(v + 0.5));
+}
+
+// A PCS or device value computed in double precision, as the buffer's type
+// holds it: 16-bit codes rounded and clamped, doubles as they are.
+template <typename T>
+T code(double v);
+template <>
+uint16_t code<uint16_t>(double v) {
+  return clampRound16(v);
+}
+template <>
+double code<double>(double v) {
+  return v;
+}
+
+// A lookup-table tag of either version, or null.
+csICCTag* lutTag(csICCTag* tag) {
+  return dynamic_cast<csICCmftTag*>(tag) || dynamic_cast<csICCmABTag*>(tag) ? tag : nullptr;
 }
 
 icSig tableSig(const char* prefix, int ri) {
@@ -80,11 +99,14 @@ void csICCProfileConverter::releaseInterpolator() {
   delete interpolator_;
   interpolator_ = nullptr;
   table_ = nullptr;
+  tableTag_ = nullptr;
 }
 
 int csICCProfileConverter::prepare() {
   ready_ = false;
   matrixPath_ = false;
+  grayPath_ = false;
+  for (csICCToneCurve& curve : trc_) curve.reset();
   if (!profile_) {
     logFatal("null pointer", "prepare() called on a converter without profile");
     return -1;
@@ -161,44 +183,51 @@ int csICCProfileConverter::prepare() {
 
   releaseInterpolator();
 
-  // Table selection: the intent's table, else the intent-0 table.
+  // Table selection: the intent's table, else the intent-0 table; version 2
+  // and version 4 tables alike.
   csICCTagTable& tags = profile_->tagTable();
-  csICCmftTag* lut = nullptr;
+  csICCTag* lut = nullptr;
   icSig tried = 0;
   if (dir_ == B2GAMUT) {
     tried = makeSig("gamt");
-    lut = dynamic_cast<csICCmftTag*>(tags.findTag(tried));
+    lut = lutTag(tags.findTag(tried));
   } else {
     tried = tableSig(prefix, ri_);
-    lut = dynamic_cast<csICCmftTag*>(tags.findTag(tried));
+    lut = lutTag(tags.findTag(tried));
     if (!lut && ri_ != 0) {
       tried = tableSig(prefix, 0);
-      lut = dynamic_cast<csICCmftTag*>(tags.findTag(tried));
+      lut = lutTag(tags.findTag(tried));
     }
   }
 
   if (!lut) {
     if (dir_ != B2GAMUT && space == SIG_RGB && pcs == SIG_XYZ) return prepareMatrixTRC();
+    if (dir_ != B2GAMUT && space == SIG_GRAY && (pcs == SIG_XYZ || pcs == SIG_LAB) &&
+        tags.hasTag(makeSig("kTRC")))
+      return prepareGrayTRC();
     logError("missing tags", "cannot find '%4s' tag for requested conversion", SigText(tried).text);
     return -1;
   }
 
   const icSig type = lut->typeSignature();
-  if (!lut->isValid()) {
+  csICCmftTag* v2 = dynamic_cast<csICCmftTag*>(lut);
+  csICCmABTag* v4 = v2 ? nullptr : dynamic_cast<csICCmABTag*>(lut);
+  if (v2 ? !v2->isValid() : !v4->isValid()) {
     logError("bad table", "'%4s' tag is malformed and cannot be evaluated", SigText(tried).text);
     return -1;
   }
-  if (static_cast<int>(lut->numInputChannels()) != inChannels_ ||
-      static_cast<int>(lut->numOutputChannels()) != outChannels_) {
+  const uint32_t lutIn = v2 ? v2->numInputChannels() : v4->numInputChannels();
+  const uint32_t lutOut = v2 ? v2->numOutputChannels() : v4->numOutputChannels();
+  if (static_cast<int>(lutIn) != inChannels_ || static_cast<int>(lutOut) != outChannels_) {
     logError("table mismatch",
              "'%4s' tag has %u inputs and %u outputs, but the conversion needs %d and %d",
-             SigText(tried).text, lut->numInputChannels(), lut->numOutputChannels(), inChannels_,
-             outChannels_);
+             SigText(tried).text, lutIn, lutOut, inChannels_, outChannels_);
     return -1;
   }
   interpolator_ = csICCmftInterpolator::create(lut);
   if (!interpolator_) return -1;  // logged
-  table_ = lut;
+  table_ = v2;
+  tableTag_ = lut;
 
   lab16In_ = lab16Out_ = false;
   if (type == makeSig("mft2")) {
@@ -240,17 +269,21 @@ int csICCProfileConverter::prepareMatrixTRC() {
     forwardMatrix_.column(k).y = y;
     forwardMatrix_.column(k).z = z;
   }
-  redTRC_ = dynamic_cast<csICCcurvTag*>(tags.findTag(makeSig("rTRC")));
-  greenTRC_ = dynamic_cast<csICCcurvTag*>(tags.findTag(makeSig("gTRC")));
-  blueTRC_ = dynamic_cast<csICCcurvTag*>(tags.findTag(makeSig("bTRC")));
-  if (!redTRC_ || !greenTRC_ || !blueTRC_) {
-    logError("missing tags", "not all three of the rTRC, gTRC, bTRC tags are present");
-    return -1;
-  }
-  if (!redTRC_->isValid() || !greenTRC_->isValid() || !blueTRC_->isValid()) {
-    logError("bad tone curve", "one of the rTRC, gTRC, bTRC tags is malformed");
-    return -1;
-  }
+  // Tone curves of either type; the tables the direction needs are built
+  // now, so that converting changes no state.
+  const icSig curves[3] = {makeSig("rTRC"), makeSig("gTRC"), makeSig("bTRC")};
+  for (int k = 0; k < 3; ++k)
+    if (!trc_[k].borrow(tags.findTag(curves[k]))) {
+      logError("missing tags", "not all three of the rTRC, gTRC, bTRC tags are present");
+      return -1;
+    }
+  for (int k = 0; k < 3; ++k)
+    if (!trc_[k].isValid()) {
+      logError("bad tone curve", "one of the rTRC, gTRC, bTRC tags is malformed");
+      return -1;
+    }
+  for (int k = 0; k < 3; ++k)
+    if (!trc_[k].prepare(dir_ == B2A)) return -1;  // logged
   if (dir_ == B2A) {
     int rc = invert(forwardMatrix_, inverseMatrix_);
     if (rc != 0) {
@@ -260,6 +293,22 @@ int csICCProfileConverter::prepareMatrixTRC() {
   }
   lab16In_ = lab16Out_ = false;
   matrixPath_ = true;
+  ready_ = true;
+  return 0;
+}
+
+int csICCProfileConverter::prepareGrayTRC() {
+  if (!trc_[0].borrow(profile_->tagTable().findTag(makeSig("kTRC")))) {
+    logError("missing tags", "the kTRC tag of the gray profile is not a tone curve");
+    return -1;
+  }
+  if (!trc_[0].isValid()) {
+    logError("bad tone curve", "the kTRC tag is malformed");
+    return -1;
+  }
+  if (!trc_[0].prepare(dir_ == B2A)) return -1;  // logged
+  lab16In_ = lab16Out_ = false;
+  grayPath_ = true;
   ready_ = true;
   return 0;
 }
@@ -292,6 +341,11 @@ int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned
       rgbToXYZ(in, out, count, is, os);
     else
       xyzToRGB(in, out, count, is, os);
+  } else if (grayPath_) {
+    if (dir_ == A2B)
+      grayToPcs(in, out, count, is, os);
+    else
+      pcsToGray(in, out, count, is, os);
   } else {
     tableStep(in, out, count, is, os);
   }
@@ -331,9 +385,9 @@ const char* csICCProfileConverter::describe() {
 void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
                                      unsigned outStride) {
   if (applyTRC_) {
-    redTRC_->evaluate(in, in, count, inStride, inStride);
-    greenTRC_->evaluate(in + 1, in + 1, count, inStride, inStride);
-    blueTRC_->evaluate(in + 2, in + 2, count, inStride, inStride);
+    trc_[0].evaluate(in, in, count, inStride, inStride);
+    trc_[1].evaluate(in + 1, in + 1, count, inStride, inStride);
+    trc_[2].evaluate(in + 2, in + 2, count, inStride, inStride);
   }
   const csMatrix3& m = forwardMatrix_;
   for (unsigned i = 0; i < count; ++i, in += inStride, out += outStride) {
@@ -345,30 +399,39 @@ void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count
   }
 }
 
+// The light is not rounded to 16 bits before the inverse curves: near black a
+// curve's inverse is so steep that one code of light spans dozens of device
+// codes. Each curve's double inverse takes the matrix result as it is, and
+// only the device value is rounded.
 void csICCProfileConverter::xyzToRGB(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
                                      unsigned outStride) {
   const csMatrix3& m = inverseMatrix_;
-  uint16_t* o = out;
-  for (unsigned i = 0; i < count; ++i, in += inStride, o += outStride) {
-    const double x = in[0] / 32768.0 * 65535.0, y = in[1] / 32768.0 * 65535.0,
-                 z = in[2] / 32768.0 * 65535.0;
-    o[0] = clampRound16(m.column(0).x * x + m.column(1).x * y + m.column(2).x * z);
-    o[1] = clampRound16(m.column(0).y * x + m.column(1).y * y + m.column(2).y * z);
-    o[2] = clampRound16(m.column(0).z * x + m.column(1).z * y + m.column(2).z * z);
-  }
-  if (applyTRC_) {
-    redTRC_->evaluateInverse(out, out, count, outStride, outStride);
-    greenTRC_->evaluateInverse(out + 1, out + 1, count, outStride, outStride);
-    blueTRC_->evaluateInverse(out + 2, out + 2, count, outStride, outStride);
+  constexpr unsigned BLOCK = 256;
+  double light[3 * BLOCK];
+  for (unsigned done = 0; done < count;) {
+    const unsigned n = count - done < BLOCK ? count - done : BLOCK;
+    for (unsigned i = 0; i < n; ++i, in += inStride) {
+      const double xyz[3] = {in[0] / 32768.0 * 65535.0, in[1] / 32768.0 * 65535.0,
+                             in[2] / 32768.0 * 65535.0};
+      double rgb[3];
+      apply(m, xyz, rgb);
+      for (int c = 0; c < 3; ++c)
+        light[3 * i + c] = !(rgb[c] > 0) ? 0 : rgb[c] > 65535 ? 65535 : rgb[c];
+    }
+    if (applyTRC_)
+      for (int c = 0; c < 3; ++c) trc_[c].evaluateInverse(light + c, light + c, n, 3, 3);
+    for (unsigned i = 0; i < n; ++i, out += outStride)
+      for (int c = 0; c < 3; ++c) out[c] = clampRound16(light[3 * i + c]);
+    done += n;
   }
 }
 
 void csICCProfileConverter::rgbToXYZ(double* in, double* out, unsigned count, unsigned inStride,
                                      unsigned outStride) {
   if (applyTRC_) {
-    redTRC_->evaluate(in, in, count, inStride, inStride);
-    greenTRC_->evaluate(in + 1, in + 1, count, inStride, inStride);
-    blueTRC_->evaluate(in + 2, in + 2, count, inStride, inStride);
+    trc_[0].evaluate(in, in, count, inStride, inStride);
+    trc_[1].evaluate(in + 1, in + 1, count, inStride, inStride);
+    trc_[2].evaluate(in + 2, in + 2, count, inStride, inStride);
   }
   const csMatrix3& m = forwardMatrix_;
   for (unsigned i = 0; i < count; ++i, in += inStride, out += outStride) {
@@ -390,9 +453,46 @@ void csICCProfileConverter::xyzToRGB(double* in, double* out, unsigned count, un
     o[2] = (m.column(0).z * x + m.column(1).z * y + m.column(2).z * z) * 65535.0;
   }
   if (applyTRC_) {
-    redTRC_->evaluateInverse(out, out, count, outStride, outStride);
-    greenTRC_->evaluateInverse(out + 1, out + 1, count, outStride, outStride);
-    blueTRC_->evaluateInverse(out + 2, out + 2, count, outStride, outStride);
+    trc_[0].evaluateInverse(out, out, count, outStride, outStride);
+    trc_[1].evaluateInverse(out + 1, out + 1, count, outStride, outStride);
+    trc_[2].evaluateInverse(out + 2, out + 2, count, outStride, outStride);
+  }
+}
+
+// --- gray tone-curve path (one device channel, three PCS channels) ---
+
+template <typename T>
+void csICCProfileConverter::grayToPcs(T* in, T* out, unsigned count, unsigned inStride,
+                                      unsigned outStride) {
+  trc_[0].evaluate(in, in, count, inStride, inStride);  // Y or L* on 0..65535, in place
+  const bool lab = outSpace_ == SIG_LAB;
+  for (unsigned i = 0; i < count; ++i, in += inStride, out += outStride) {
+    const double y = in[0];
+    if (lab) {
+      out[0] = in[0];
+      out[1] = out[2] = T(32896);
+    } else {
+      out[0] = code<T>(y * (PCS_WHITE16_X / 65535.0));
+      out[1] = code<T>(y * (PCS_WHITE16_Y / 65535.0));
+      out[2] = code<T>(y * (PCS_WHITE16_Z / 65535.0));
+    }
+  }
+}
+
+// Y (or L*) unrounded through the inverse curve, as the matrix path does.
+template <typename T>
+void csICCProfileConverter::pcsToGray(T* in, T* out, unsigned count, unsigned inStride,
+                                      unsigned outStride) {
+  const bool lab = inSpace_ == SIG_LAB;
+  constexpr unsigned BLOCK = 256;
+  double v[BLOCK];
+  for (unsigned done = 0; done < count;) {
+    const unsigned n = count - done < BLOCK ? count - done : BLOCK;
+    for (unsigned i = 0; i < n; ++i, in += inStride)
+      v[i] = lab ? in[0] : in[1] * (65535.0 / PCS_WHITE16_Y);
+    trc_[0].evaluateInverse(v, v, n);
+    for (unsigned i = 0; i < n; ++i, out += outStride) *out = code<T>(v[i]);
+    done += n;
   }
 }
 

@@ -7,17 +7,35 @@
 //
 // Interface encodings (16-bit; the double forms use the same numbers
 // unquantised): device channels 0..65535; Lab in the full-range encoding
-// (L* = 100 v / 65535, a* = b* = v / 257 - 128); XYZ with 1.0 = 32768.
-// lut16 tables hold legacy 16-bit Lab (L* 100 = 65280); the converter
-// re-encodes around them so callers never see it.
+// (L* = 100 v / 65535, a* = b* = v / 257 - 128); XYZ with 1.0 = 32768 (the
+// 16-bit PCSXYZ encoding that lut8, lut16, lutAtoB and lutBtoA tables all
+// store, so table XYZ passes unchanged). lut16 tables hold legacy 16-bit Lab
+// (L* 100 = 65280); the converter re-encodes around them so callers never see
+// it. lutAtoB/lutBtoA tables hold the full-range encoding: nothing to do.
+//
+// Ways through a profile, in the order they are tried:
+// - a lookup table (lut8, lut16, lutAtoB, lutBtoA) of the direction and intent
+//   (A2Bn, B2An; intent 0 when the intent has none; 'gamt' for B2Gamut);
+// - RGB with an XYZ PCS: the colorant matrix and the rTRC, gTRC, bTRC tone
+//   curves ('curv' or 'para'), inverted for B2A;
+// - GRAY with a kTRC tone curve ('curv' or 'para'): one device channel,
+//   0..65535 as the curve takes it (ICC gray: 0 black, 65535 white, a
+//   luminance-like value; an output device's 65535 is its paper). The curve
+//   gives the achromatic PCS value on 0..65535: Y / 1.0 with an XYZ PCS, L* /
+//   100 with a Lab PCS. A2B writes three PCS channels: XYZ = that Y times the
+//   PCS white (D50: X 31595, Y 32768, Z 27030.5 at Y = 1), so the gray has the
+//   white's chromaticity; Lab = (L*, 0, 0). B2A takes Y (or L*) from the PCS
+//   pixel, ignoring X and Z (a* and b*), and returns it through the inverted
+//   curve.
 //
 // The profile is borrowed and must outlive the converter. One thread at a time.
 
 #include "csColorConverter.h"
+#include "csICCToneCurve.h"
 #include "csMatrix3.h"
 
 class csICCProfile;
-class csICCcurvTag;
+class csICCTag;
 class csICCmftInterpolator;
 class csICCmftTag;
 
@@ -36,9 +54,10 @@ class csICCProfileConverter : public csColorConverter {
   void setWhiteMode(int wmode);
 
   // Chooses the table for direction and intent (falling back to intent 0, then,
-  // for RGB profiles with an XYZ PCS, to the colorant matrix and tone curves).
-  // Refuses tables that are malformed or whose channel counts do not match the
-  // two sides they connect. Returns 0 when ready, nonzero (logged) otherwise.
+  // for RGB profiles with an XYZ PCS, to the colorant matrix and tone curves,
+  // and for GRAY profiles to the kTRC curve). Refuses tables and curves that
+  // are malformed, and tables whose channel counts do not match the two sides
+  // they connect. Returns 0 when ready, nonzero (logged) otherwise.
   int prepare() override;
 
   // Converts `count` pixels and returns 0. After a failed prepare() the output
@@ -65,9 +84,15 @@ class csICCProfileConverter : public csColorConverter {
   int whiteMode() const { return wmode_; }
   // True after a successful prepare().
   bool isReady() const { return ready_; }
-  // The lut tag chosen by the last successful prepare(), or null (matrix/TRC
-  // path, or not prepared).
+  // The version 2 lut tag chosen by the last successful prepare(), or null
+  // (version 4 table, tone-curve path, or not prepared).
   csICCmftTag* table() const { return table_; }
+  // The table tag of any type (csICCmftTag or csICCmABTag) chosen by the last
+  // successful prepare(), or null (tone-curve path, or not prepared).
+  csICCTag* tableTag() const { return tableTag_; }
+  // Which way the last successful prepare() chose.
+  bool usesMatrixTRC() const { return ready_ && matrixPath_; }
+  bool usesGrayTRC() const { return ready_ && grayPath_; }
   csICCmftInterpolator* interpolator() const { return interpolator_; }
   void whitePoint(double* x, double* y, double* z) const {
     *x = whiteX_;
@@ -82,6 +107,7 @@ class csICCProfileConverter : public csColorConverter {
   csICCProfileConverter& operator=(const csICCProfileConverter&) = delete;
 
   int prepareMatrixTRC();
+  int prepareGrayTRC();
   void tableStep(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
                  unsigned outStride);
   void tableStep(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
@@ -93,6 +119,10 @@ class csICCProfileConverter : public csColorConverter {
   void xyzToRGB(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);
   void rgbToXYZ(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
   void xyzToRGB(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
+  template <typename T>
+  void grayToPcs(T* in, T* out, unsigned count, unsigned inStride, unsigned outStride);
+  template <typename T>
+  void pcsToGray(T* in, T* out, unsigned count, unsigned inStride, unsigned outStride);
   // Absolute colorimetry: the PCS scaled by media white / reference white.
   void absoluteFactors(bool toAbsolute, double* f) const;
   template <typename T>
@@ -110,19 +140,21 @@ class csICCProfileConverter : public csColorConverter {
   icSig outSpace_ = 0;
   csICCmftInterpolator* interpolator_ = nullptr;
   csICCmftTag* table_ = nullptr;
+  csICCTag* tableTag_ = nullptr;
   double whiteX_ = 1.0;
   double whiteY_ = 1.0;
   double whiteZ_ = 1.0;
   csMatrix3 forwardMatrix_;
   csMatrix3 inverseMatrix_;
-  csICCcurvTag* redTRC_ = nullptr;
-  csICCcurvTag* greenTRC_ = nullptr;
-  csICCcurvTag* blueTRC_ = nullptr;
+  // Tone curves of the tone-curve paths, borrowed from the profile: rTRC,
+  // gTRC, bTRC, or kTRC alone in trc_[0].
+  csICCToneCurve trc_[3];
   bool applyTRC_ = true;
   bool lab16In_ = false;
   bool lab16Out_ = false;
   bool ready_ = false;
   bool matrixPath_ = false;
+  bool grayPath_ = false;
 };
 
 #endif

@@ -1,8 +1,11 @@
 #include "csICCTag.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "csICCLog.h"
 
 namespace {
 uint8_t* copyBlock(uint32_t size, const uint8_t* data) {
@@ -48,4 +51,12 @@ icSig csICCTag::typeSignature() const {
   assert(data_ != 0 && "data_ != 0");
   if (!data_ || size_ < 4) return 0;
   return readSig(data_);
+}
+
+void csICCTag::logRefusedTable(const char* format, va_list args) const {
+  char detail[200];
+  std::vsnprintf(detail, sizeof detail, format, args);
+  const icSig type = (data_ && size_ >= 4) ? readSig(data_) : 0;
+  logError("bad lut tag", "tag '%4s' (type '%4s') refused: %s", SigText(signature_).text,
+           SigText(type).text, detail);
 }

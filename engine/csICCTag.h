@@ -6,6 +6,7 @@
 // bytes, then the type's content, all big-endian). Tags decode on access, so a
 // tag that was read is written back byte for byte.
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "csICCCodec.h"
@@ -37,6 +38,12 @@ class csICCTag {
   icSig typeSignature() const;
 
  protected:
+  // For table tags whose block cannot be used: logs "bad lut tag" with
+  // "tag '<signature>' (type '<type>') refused: <detail>", the detail
+  // formatted from `format` and `args`.
+  void logRefusedTable(const char* format, va_list args) const
+      __attribute__((format(printf, 2, 0)));
+
   icSig signature_;
   uint32_t size_;
   uint8_t* data_;

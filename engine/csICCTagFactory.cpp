@@ -3,6 +3,7 @@
 #include "csICCXYZTag.h"
 #include "csICCcurvTag.h"
 #include "csICCdescTag.h"
+#include "csICCmABTag.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
 #include "csICCmlucTag.h"
@@ -34,6 +35,9 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
       return new csICCmft1Tag(signature, size, data);
     case makeSig("mft2"):
       return new csICCmft2Tag(signature, size, data);
+    case makeSig("mAB "):
+    case makeSig("mBA "):
+      return new csICCmABTag(signature, size, data);
     case makeSig("para"):
       return new csICCparaTag(signature, size, data);
     case makeSig("mluc"):

@@ -9,6 +9,8 @@
 
 #include "cs1DInterpolate.h"
 #include "csICCLog.h"
+#include "csICCmABInterpolator.h"
+#include "csICCmABTag.h"
 #include "csICCmft1Interpolator.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Interpolator.h"
@@ -62,14 +64,20 @@ csICCmftInterpolator* csICCmftInterpolator::create(csICCTag* tag) {
   const icSig type = tag->data() && tag->size() >= 4 ? tag->typeSignature() : 0;
   auto* t1 = type == makeSig("mft1") ? dynamic_cast<csICCmft1Tag*>(tag) : nullptr;
   auto* t2 = type == makeSig("mft2") ? dynamic_cast<csICCmft2Tag*>(tag) : nullptr;
-  if (!t1 && !t2) {
+  auto* t4 = type == makeSig("mAB ") || type == makeSig("mBA ") ? dynamic_cast<csICCmABTag*>(tag)
+                                                                : nullptr;
+  if (!t1 && !t2 && !t4) {
     logError("unsupported mft tag type", "cannot create an interpolator for an '%4s' tag",
              SigText(type).text);
     return nullptr;
   }
-  csICCmftInterpolator* interp =
-      t1 ? static_cast<csICCmftInterpolator*>(new (std::nothrow) csICCmft1Interpolator(t1))
-         : new (std::nothrow) csICCmft2Interpolator(t2);
+  csICCmftInterpolator* interp = nullptr;
+  if (t1)
+    interp = new (std::nothrow) csICCmft1Interpolator(t1);
+  else if (t2)
+    interp = new (std::nothrow) csICCmft2Interpolator(t2);
+  else
+    interp = new (std::nothrow) csICCmABInterpolator(t4);
   if (!interp) {
     logError("out of memory", "cannot create an interpolator for the '%4s' tag",
              SigText(tag->signature()).text);
@@ -94,6 +102,8 @@ csICCmftInterpolator::csICCmftInterpolator(csICCmftTag* tag)
       inputEntries_(0),
       outputEntries_(0),
       gridData_(nullptr),
+      gridBytes_(0),
+      gridReadable_(0),
       valid_(false),
       matrixIdentity_(true),
       expandFailed_(false) {
@@ -152,6 +162,9 @@ int csICCmftInterpolator::setupFrom(icSig expectedType) {
     stride_[i] = tag_->stride(i);
     gm1_[i] = gridPoints_[i] > 0 ? uint32_t(gridPoints_[i] - 1) : 0;
   }
+  // The grid lies inside the tag's block (checked when the tag was parsed).
+  gridBytes_ = uint64_t(nOut_) * tag_->planeBytes();
+  gridReadable_ = uint64_t(tag_->data() + tag_->size() - gridData_);
   matrixIdentity_ = true;
   for (unsigned i = 0; i < 9; ++i) {
     // The raw two's-complement pattern; the codec's one exception (the most
@@ -166,9 +179,8 @@ int csICCmftInterpolator::setupFrom(icSig expectedType) {
 
 void csICCmftInterpolator::simplexGrid(mftsimplex::Grid* g) const {
   g->data = gridData_;
-  g->gridBytes = valid_ ? uint64_t(nOut_) * tag_->planeBytes() : 0;
-  // The grid lies inside the tag's block (checked when the tag was parsed).
-  g->readable = valid_ ? uint64_t(tag_->data() + tag_->size() - gridData_) : 0;
+  g->gridBytes = valid_ ? gridBytes_ : 0;
+  g->readable = valid_ ? gridReadable_ : 0;
   for (unsigned d = 0; d < 4; ++d) {
     g->gm1[d] = gm1_[d];
     g->stride[d] = stride_[d];

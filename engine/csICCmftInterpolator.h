@@ -17,7 +17,9 @@
 // per-channel arrays; every channel pointer must be non-null.
 //
 // Validity: an interpolator is built only on a valid tag
-// (csICCmftTag::isValid()). The constructor runs setup(); when it fails (null
+// (csICCmftTag::isValid(), or csICCmABTag::isValid() for the version 4 tables
+// that csICCmABInterpolator evaluates with these kernels). The constructor
+// runs setup(); when it fails (null
 // tag, refused tag, wrong tag type) the failure is logged, isValid() is false
 // and every operation leaves its output untouched (convert returns -1).
 // create() wraps this: it returns null for anything that cannot be evaluated.
@@ -41,16 +43,18 @@ class csICCmftInterpolator {
  public:
   static constexpr unsigned MAX_CHANNELS = csICCmftTag::MAX_CHANNELS;
 
-  // An interpolator of the class that matches the tag's type ('mft1' or
-  // 'mft2'), owned by the caller; null (logged) when the tag is null, not a
-  // lookup-table tag, refused by its parse, or memory runs out. The one place
-  // that maps a tag type to an interpolator class.
+  // An interpolator of the class that matches the tag's type ('mft1',
+  // 'mft2', or 'mAB '/'mBA ' for csICCmABInterpolator), owned by the caller;
+  // null (logged) when the tag is null, not a lookup-table tag, refused by its
+  // parse, or memory runs out. The one place that maps a tag type to an
+  // interpolator class.
   static csICCmftInterpolator* create(csICCTag* tag);
 
   virtual ~csICCmftInterpolator();
 
   bool isValid() const { return valid_; }
-  // The evaluated tag (borrowed from its profile).
+  // The evaluated version 2 tag (borrowed from its profile); null for the
+  // version 4 tables of csICCmABInterpolator.
   csICCmftTag* tag() const { return tag_; }
   uint32_t numInputChannels() const { return nIn_; }
   uint32_t numOutputChannels() const { return nOut_; }
@@ -72,8 +76,10 @@ class csICCmftInterpolator {
   // when v2ToV4Out is set, the first three output channels end with
   // lab16v2ToV4Value. Same results as those conversions run as separate
   // passes around convert(). Computed by csICCmftFusedPath.
-  int convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride, size_t outStride,
-                bool v4ToV2In, bool v2ToV4Out);
+  // Virtual so that a table with steps of its own around the curves and the
+  // grid (csICCmABInterpolator) adds them.
+  virtual int convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                        size_t outStride, bool v4ToV2In, bool v2ToV4Out);
 
   // Reference forms of the 16-bit interleaved pipeline and grid step: every
   // step as a separate pass over the whole buffer, the lut8 grid through the
@@ -218,6 +224,10 @@ class csICCmftInterpolator {
   uint8_t* gridData_;
   uint32_t stride_[MAX_CHANNELS];
   uint32_t gm1_[MAX_CHANNELS];  // grid points - 1 per dimension
+  // Grid size in bytes, and the bytes that may be read from gridData_ on
+  // (the vector kernels read a few bytes past the last grid point).
+  uint64_t gridBytes_;
+  uint64_t gridReadable_;
   bool valid_;
 
   // The matrix e00..e22, raw s15Fixed16 and decoded.

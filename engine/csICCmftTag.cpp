@@ -32,14 +32,10 @@ void csICCmftTag::clearLayout() {
 }
 
 int csICCmftTag::refuse(const char* format, ...) {
-  char detail[200];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(detail, sizeof detail, format, args);
+  logRefusedTable(format, args);
   va_end(args);
-  const icSig type = (data_ && size_ >= 4) ? readSig(data_) : 0;
-  logError("bad lut tag", "tag '%4s' (type '%4s') refused: %s", SigText(signature_).text,
-           SigText(type).text, detail);
   clearLayout();
   return -1;
 }

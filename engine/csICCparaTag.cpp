@@ -45,22 +45,11 @@ uint32_t csICCparaTag::sizeForType(uint32_t type) {
   return type < 5 ? sizes[type] : 0;
 }
 
-csICCparaTag::csICCparaTag(icSig signature, uint32_t size, const uint8_t* data)
-    : csICCTag(signature, size, data),
-      type_(-1),
-      gamma_(1.0f),
-      a_(1.0f),
-      b_(0.0f),
-      c_(0.0f),
-      d_(0.0f),
-      e_(0.0f),
-      f_(0.0f),
-      forward_(nullptr),
-      inverse_(nullptr),
-      warnedNotInjective_(false) {
+csICCparaTag::csICCparaTag(icSig signature, uint32_t size, const uint8_t* data, bool buildForward)
+    : csICCTag(signature, size, data) {
   uint32_t recognised = 0;
   if (data_) {
-    recognised = parse(data_, size_, true, false);
+    recognised = parse(data_, size_, buildForward, false);
   } else {
     logError("corrupt tag data", "parametricCurveType: tag '%4s' has no data (size %u)",
              SigText(signature).text, size);
@@ -72,19 +61,7 @@ csICCparaTag::csICCparaTag(icSig signature, uint32_t size, const uint8_t* data)
   }
 }
 
-csICCparaTag::csICCparaTag(const uint8_t* data, uint32_t sizeLimit)
-    : csICCTag(),
-      type_(-1),
-      gamma_(1.0f),
-      a_(1.0f),
-      b_(0.0f),
-      c_(0.0f),
-      d_(0.0f),
-      e_(0.0f),
-      f_(0.0f),
-      forward_(nullptr),
-      inverse_(nullptr),
-      warnedNotInjective_(false) {
+csICCparaTag::csICCparaTag(const uint8_t* data, uint32_t sizeLimit) : csICCTag() {
   if (!data) {
     logFatal("null pointer", "csICCparaTag(mem) called with null pointer");
     return;
@@ -116,21 +93,14 @@ csICCparaTag::csICCparaTag(const uint8_t* data, uint32_t sizeLimit)
           static_cast<int>(recognised), static_cast<int>(sizeLimit));
 }
 
-csICCparaTag::csICCparaTag(const csICCparaTag& other)
-    : csICCTag(other),
-      type_(-1),
-      gamma_(1.0f),
-      a_(1.0f),
-      b_(0.0f),
-      c_(0.0f),
-      d_(0.0f),
-      e_(0.0f),
-      f_(0.0f),
-      forward_(nullptr),
-      inverse_(nullptr),
-      warnedNotInjective_(false) {
-  copyCurve(other);
+csICCparaTag::csICCparaTag() : csICCTag() {}
+
+uint32_t csICCparaTag::checkBlock(const uint8_t* data, uint32_t size) {
+  csICCparaTag probe;
+  return probe.parse(data, size, false, false);
 }
+
+csICCparaTag::csICCparaTag(const csICCparaTag& other) : csICCTag(other) { copyCurve(other); }
 
 // The other tag's curve is taken as it stands rather than parsed again.
 csICCparaTag& csICCparaTag::operator=(const csICCparaTag& other) {

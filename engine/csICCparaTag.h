@@ -36,7 +36,9 @@ class csICCparaTag : public csICCTag {
   // Tag factory: the base copies the block, then parse() reads it and builds
   // the forward table. A directory size that differs from the size the type
   // needs is reported as a warning; the bytes are kept as they are.
-  csICCparaTag(icSig signature, uint32_t size, const uint8_t* data);
+  // With `buildForward` false the forward table waits for its first use
+  // (curves embedded in lookup tables, which are tabulated their own way).
+  csICCparaTag(icSig signature, uint32_t size, const uint8_t* data, bool buildForward = true);
   // From memory holding a 'para' block of at most `sizeLimit` bytes: the data
   // block becomes a copy of exactly the recognised bytes and the signature is
   // the block's type signature.
@@ -90,7 +92,15 @@ class csICCparaTag : public csICCTag {
   // Bytes a block of the given function type occupies; 0 for unknown types.
   static uint32_t sizeForType(uint32_t type);
 
+  // Checks a block as parse() does (refusals logged the same way) without
+  // building a table or keeping anything: the bytes the type needs, or 0.
+  // For curves embedded in other tags, checked when their tag is read and
+  // built only when evaluated.
+  static uint32_t checkBlock(const uint8_t* data, uint32_t size);
+
  private:
+  // An empty, unusable curve (for checkBlock).
+  csICCparaTag();
   void resetCurve();
   void copyCurve(const csICCparaTag& other);
   // Unclamped function value for x in 0..1 (x is clamped first).
@@ -110,13 +120,13 @@ class csICCparaTag : public csICCTag {
   int evaluateDouble(const double* in, double* out, uint32_t count, uint32_t inStride,
                      uint32_t outStride, bool inverseFunction);
 
-  int32_t type_;
-  float gamma_, a_, b_, c_, d_, e_, f_;
-  uint16_t* forward_;
-  uint16_t* inverse_;
+  int32_t type_ = -1;
+  float gamma_ = 1.0f, a_ = 1.0f, b_ = 0.0f, c_ = 0.0f, d_ = 0.0f, e_ = 0.0f, f_ = 0.0f;
+  uint16_t* forward_ = nullptr;
+  uint16_t* inverse_ = nullptr;
   // Set once a non-injective inverse has been reported during the current
   // table build or evaluation call, so one call logs one warning.
-  mutable bool warnedNotInjective_;
+  mutable bool warnedNotInjective_ = false;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "TagExercise.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "csICCCodec.h"
@@ -8,6 +9,7 @@
 #include "csICCXYZTag.h"
 #include "csICCcurvTag.h"
 #include "csICCdescTag.h"
+#include "csICCmABTag.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftInterpolator.h"
@@ -108,6 +110,53 @@ void exerciseText(const csICCtextTag& tag) {
   if (copy.text()) sink += uint32_t(std::strlen(copy.text()));
 }
 
+// A lookup-table evaluator on edge pixels: the whole pipeline in every form,
+// and each side's steps alone (the output step in place, as the ink-limit
+// computation uses it).
+void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t nOut) {
+  constexpr size_t kPixels = 5;
+  std::vector<uint16_t> in16(kPixels * nIn), out16(kPixels * nOut);
+  std::vector<double> inD(kPixels * nIn), outD(kPixels * nOut);
+  for (size_t p = 0; p < kPixels; ++p)
+    for (uint32_t c = 0; c < nIn; ++c) {
+      in16[p * nIn + c] = kEdges16[(p + c) % kPixels];
+      inD[p * nIn + c] = kEdges16[(p + c) % kPixels];
+    }
+  std::vector<uint16_t> inverted(in16.size());
+  interp.convert(in16.data(), out16.data(), kPixels);
+  interp.convert(inD.data(), outD.data(), kPixels);
+  touch(out16.data(), out16.size() * 2);
+  touch(outD.data(), outD.size() * 8);
+  // The output step alone, in place, as the ink-limit computation uses it.
+  interp.outputCurves(out16.data(), out16.data(), kPixels);
+  interp.invertInputCurves(in16.data(), inverted.data(), kPixels);
+  touch(inverted.data(), inverted.size() * 2);
+  // Planar forms.
+  std::vector<uint16_t*> pin(nIn), pout(nOut);
+  std::vector<double*> pinD(nIn), poutD(nOut);
+  std::vector<std::vector<uint16_t>> planes16(nIn + nOut, std::vector<uint16_t>(kPixels));
+  std::vector<std::vector<double>> planesD(nIn + nOut, std::vector<double>(kPixels));
+  for (uint32_t c = 0; c < nIn; ++c) {
+    for (size_t p = 0; p < kPixels; ++p) {
+      planes16[c][p] = kEdges16[p];
+      planesD[c][p] = kEdgesD[p + 2];
+    }
+    pin[c] = planes16[c].data();
+    pinD[c] = planesD[c].data();
+  }
+  for (uint32_t c = 0; c < nOut; ++c) {
+    pout[c] = planes16[nIn + c].data();
+    poutD[c] = planesD[nIn + c].data();
+  }
+  interp.convert(pin.data(), pout.data(), kPixels);
+  interp.convert(pinD.data(), poutD.data(), kPixels);
+  for (uint32_t c = 0; c < nOut; ++c) touch(pout[c], kPixels * 2);
+  std::vector<double> sideD(kPixels * nOut, 32768.0);
+  interp.inputCurves(in16.data(), in16.data(), kPixels);
+  interp.outputCurves(sideD.data(), sideD.data(), kPixels);
+  touch(sideD.data(), sideD.size() * 8);
+}
+
 void exerciseLut(csICCmftTag& tag, bool pipeline) {
   if (!tag.isValid()) return;
   const uint32_t nIn = tag.numInputChannels();
@@ -150,43 +199,7 @@ void exerciseLut(csICCmftTag& tag, bool pipeline) {
   if (!copy) return;
   if (csICCmftInterpolator* interp = csICCmftInterpolator::create(copy)) {
     if (interp->isValid()) {
-      constexpr size_t kPixels = 5;
-      std::vector<uint16_t> in16(kPixels * nIn), out16(kPixels * nOut);
-      std::vector<double> inD(kPixels * nIn), outD(kPixels * nOut);
-      for (size_t p = 0; p < kPixels; ++p)
-        for (uint32_t c = 0; c < nIn; ++c) {
-          in16[p * nIn + c] = kEdges16[(p + c) % kPixels];
-          inD[p * nIn + c] = kEdges16[(p + c) % kPixels];
-        }
-      std::vector<uint16_t> inverted(in16.size());
-      interp->convert(in16.data(), out16.data(), kPixels);
-      interp->convert(inD.data(), outD.data(), kPixels);
-      touch(out16.data(), out16.size() * 2);
-      touch(outD.data(), outD.size() * 8);
-      // The output step alone, in place, as the ink-limit computation uses it.
-      interp->outputCurves(out16.data(), out16.data(), kPixels);
-      interp->invertInputCurves(in16.data(), inverted.data(), kPixels);
-      touch(inverted.data(), inverted.size() * 2);
-      // Planar forms.
-      std::vector<uint16_t*> pin(nIn), pout(nOut);
-      std::vector<double*> pinD(nIn), poutD(nOut);
-      std::vector<std::vector<uint16_t>> planes16(nIn + nOut, std::vector<uint16_t>(kPixels));
-      std::vector<std::vector<double>> planesD(nIn + nOut, std::vector<double>(kPixels));
-      for (uint32_t c = 0; c < nIn; ++c) {
-        for (size_t p = 0; p < kPixels; ++p) {
-          planes16[c][p] = kEdges16[p];
-          planesD[c][p] = kEdgesD[p + 2];
-        }
-        pin[c] = planes16[c].data();
-        pinD[c] = planesD[c].data();
-      }
-      for (uint32_t c = 0; c < nOut; ++c) {
-        pout[c] = planes16[nIn + c].data();
-        poutD[c] = planesD[nIn + c].data();
-      }
-      interp->convert(pin.data(), pout.data(), kPixels);
-      interp->convert(pinD.data(), poutD.data(), kPixels);
-      for (uint32_t c = 0; c < nOut; ++c) touch(pout[c], kPixels * 2);
+      exerciseInterpolator(*interp, nIn, nOut);
       copy->prepareForWrite();
       touch(copy->data(), copy->size());
     }
@@ -236,6 +249,51 @@ void exercisePseq(const csICCpseqTag& tag) {
   copy = tag;
 }
 
+// A version 4 table: every accessor, each curve built on its own, the grid
+// points of a small grid (the corners of a large one), then the whole
+// evaluator on edge pixels in every form, and each side's steps alone.
+void exerciseMab(csICCmABTag& tag) {
+  sink += tag.isValid() + tag.isAToB() + tag.numInputChannels() + tag.numOutputChannels();
+  for (unsigned e = 0; e < csICCmABTag::NUM_ELEMENTS; ++e) {
+    const auto element = csICCmABTag::Element(e);
+    sink += tag.has(element) + tag.elementOffset(element) + tag.numCurves(element);
+    for (unsigned ch = 0; ch <= tag.numCurves(element); ++ch) {
+      uint32_t size = 0;
+      if (const uint8_t* p = tag.curveData(element, ch, &size)) touch(p, size);
+      if (csICCTag* curve = tag.makeCurve(element, ch)) {
+        exerciseTag(*curve);
+        delete curve;
+      }
+    }
+  }
+  double matrix[12];
+  tag.getMatrix(matrix);
+  sink += bits(matrix[0] + matrix[11]) + tag.bytesPerEntry() + uint32_t(tag.gridBytes());
+  const uint32_t nIn = tag.numInputChannels(), nOut = tag.numOutputChannels();
+  if (!tag.isValid()) return;
+  uint16_t coords[csICCmABTag::MAX_CHANNELS] = {0}, value[csICCmABTag::MAX_CHANNELS];
+  double valueD[csICCmABTag::MAX_CHANNELS];
+  uint64_t points = 1;
+  for (uint32_t d = 0; d < nIn && points <= 4096; ++d) points *= uint32_t(tag.numGridPoints(d));
+  for (uint64_t p = 0; p < (points <= 4096 ? points : (uint64_t(1) << nIn)); ++p) {
+    uint64_t rest = p;
+    for (uint32_t d = nIn; d-- > 0;) {
+      const uint32_t g = points <= 4096 ? uint32_t(tag.numGridPoints(d)) : 2;
+      coords[d] = uint16_t(points <= 4096 ? rest % g : (rest % 2) * 65535);
+      rest /= g;
+    }
+    tag.getGridPoint(coords, value);
+    tag.getGridPoint(coords, valueD);
+    touch(value, sizeof value);
+    touch(valueD, sizeof valueD);
+  }
+  csICCmABTag copy(tag);
+  std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(&copy));
+  if (interp) exerciseInterpolator(*interp, nIn, nOut);
+  // Reading and evaluating leave the block as it was read.
+  touch(copy.data(), copy.size());
+}
+
 // Builds a tag of class T on `bytes` (directly, without the factory).
 template <typename T>
 void direct(const std::vector<uint8_t>& bytes, icSig signature) {
@@ -263,6 +321,7 @@ void exerciseTag(csICCTag& tag, bool pipeline) {
   if (auto* t = dynamic_cast<csICCparaTag*>(&tag)) exercisePara(*t);
   if (auto* t = dynamic_cast<csICCmlucTag*>(&tag)) exerciseMluc(*t);
   if (auto* t = dynamic_cast<csICCpseqTag*>(&tag)) exercisePseq(*t);
+  if (auto* t = dynamic_cast<csICCmABTag*>(&tag)) exerciseMab(*t);
   csICCTag base(tag);
   base = tag;
   touch(base.data(), base.data() ? base.size() : 0);
@@ -303,6 +362,12 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
   if (size > 0) {
     csICCparaTag fromMemory(data, length);
     exerciseTag(fromMemory);
+  }
+
+  if (type != makeSig("mAB ")) {
+    std::vector<uint8_t> v4 = bytes;
+    if (size >= 4) std::memcpy(v4.data(), size > 8 && (data[8] & 1) ? "mBA " : "mAB ", 4);
+    direct<csICCmABTag>(v4, signature);
   }
 
   // The bytes under each class's own type signature, so that a block of any

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LcmsOracle.h"
 #include "LogProbe.h"
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
@@ -25,14 +26,6 @@ namespace {
 
 using namespace testsupport;
 
-struct LcmsProfile {
-  cmsHPROFILE h;
-  explicit LcmsProfile(cmsHPROFILE p) : h(p) {}
-  ~LcmsProfile() {
-    if (h) cmsCloseProfile(h);
-  }
-};
-
 std::unique_ptr<csICCProfile> load(const std::string& path) {
   std::unique_ptr<csICCProfile> p(new csICCProfile);
   Bytes bytes = readFile(path);
@@ -40,96 +33,13 @@ std::unique_ptr<csICCProfile> load(const std::string& path) {
   return p;
 }
 
-// Every combination of `steps` evenly spaced values per channel.
-std::vector<uint16_t> gridInputs(unsigned channels, unsigned steps) {
-  std::vector<uint16_t> v;
-  std::vector<unsigned> idx(channels, 0);
-  for (;;) {
-    for (unsigned c = 0; c < channels; ++c)
-      v.push_back(uint16_t((uint32_t(idx[c]) * 65535u + (steps - 1) / 2) / (steps - 1)));
-    unsigned c = 0;
-    while (c < channels && ++idx[c] == steps) idx[c++] = 0;
-    if (c == channels) break;
-  }
-  return v;
-}
-
-// The PCS side of Little CMS's transforms.
-enum class Pcs { Lab4, XYZ };
-
-// Our converter and a Little CMS transform of the same profile, direction and
-// intent, 16-bit in and out, over the given inputs.
-struct Comparison {
-  int worst = -1;     // largest per-channel difference, code values
-  std::string where;  // the pixel where it occurred
-};
-
+// Our converter and a Little CMS transform of the same profile file.
 Comparison compareTransform(const std::string& path, int dir, int intent, Pcs pcsSide,
                             const std::vector<uint16_t>& in) {
-  Comparison result;
   std::unique_ptr<csICCProfile> ours = load(path);
-  if (!ours) return result;
-  csICCProfileConverter conv(ours.get(), dir, intent, 0);
-  if (conv.prepare() != 0) {
-    ADD_FAILURE() << path << ": prepare failed\n" << logAsText();
-    return result;
-  }
-  const unsigned nIn = unsigned(conv.numInputChannels());
-  const unsigned nOut = unsigned(conv.numOutputChannels());
-
+  if (!ours) return Comparison();
   LcmsProfile device(cmsOpenProfileFromFile(path.c_str(), "r"));
-  LcmsProfile pcs(pcsSide == Pcs::Lab4 ? cmsCreateLab4Profile(nullptr) : cmsCreateXYZProfile());
-  if (!device.h || !pcs.h) return result;
-  const cmsUInt32Number pcsFormat = pcsSide == Pcs::Lab4 ? TYPE_Lab_16 : TYPE_XYZ_16;
-  const cmsUInt32Number deviceFormat =
-      COLORSPACE_SH(_cmsLCMScolorSpace(cmsGetColorSpace(device.h))) |
-      CHANNELS_SH(dir == 0 ? nIn : nOut) | BYTES_SH(2);
-  // Per-profile intents: the device side takes the intent under test, the
-  // PCS side relative colorimetric, so that no version 4 profile is used in a
-  // perceptual or saturation intent (that would switch on Little CMS's black
-  // point compensation): both sides make the same table lookup.
-  cmsHPROFILE chain[2];
-  cmsUInt32Number intents[2];
-  cmsBool bpc[2] = {FALSE, FALSE};
-  cmsFloat64Number adaptation[2] = {1.0, 1.0};
-  const bool forward = dir == 0;
-  chain[forward ? 0 : 1] = device.h;
-  chain[forward ? 1 : 0] = pcs.h;
-  intents[forward ? 0 : 1] = cmsUInt32Number(intent);
-  intents[forward ? 1 : 0] = INTENT_RELATIVE_COLORIMETRIC;
-  cmsHTRANSFORM xf = cmsCreateExtendedTransform(
-      nullptr, 2, chain, bpc, intents, adaptation, nullptr, 0, forward ? deviceFormat : pcsFormat,
-      forward ? pcsFormat : deviceFormat, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-  if (!xf) {
-    ADD_FAILURE() << path << ": Little CMS made no transform";
-    return result;
-  }
-  const size_t count = in.size() / nIn;
-  std::vector<uint16_t> scratch = in, ourOut(count * nOut), theirOut(count * nOut);
-  conv.convert(scratch.data(), ourOut.data(), unsigned(count), 0, 0);
-  cmsDoTransform(xf, in.data(), theirOut.data(), cmsUInt32Number(count));
-  cmsDeleteTransform(xf);
-
-  result.worst = 0;
-  for (size_t i = 0; i < ourOut.size(); ++i) {
-    int d = std::abs(int(ourOut[i]) - int(theirOut[i]));
-    if (d > result.worst) {
-      result.worst = d;
-      const size_t px = i / nOut;
-      result.where = "pixel (";
-      for (unsigned c = 0; c < nIn; ++c) result.where += std::to_string(in[px * nIn + c]) + " ";
-      result.where += ") channel " + std::to_string(i % nOut) + ": ours " +
-                      std::to_string(ourOut[i]) + ", Little CMS " + std::to_string(theirOut[i]);
-    }
-  }
-  return result;
-}
-
-void report(const std::string& what, const Comparison& c, int tolerance) {
-  std::printf("[ against Little CMS ] %-60s largest difference %5d (%s)\n", what.c_str(), c.worst,
-              c.where.c_str());
-  EXPECT_GE(c.worst, 0) << what;
-  EXPECT_LE(c.worst, tolerance) << what << " at " << c.where;
+  return compareWithLcms(*ours, device.h, dir, intent, pcsSide, in);
 }
 
 std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -234,55 +144,27 @@ void comparePrinter(const std::string& path) {
       std::vector<uint16_t> cmy = gridInputs(3, 17);
       slice.insert(slice.end(), {0, cmy[i], cmy[i + 1], cmy[i + 2]});
     }
-    report(tag + " A2B, C = 0", compareTransform(path, 0, intent, Pcs::Lab4, slice), 2);
+    reportComparison(tag + " A2B, C = 0", compareTransform(path, 0, intent, Pcs::Lab4, slice), 2);
     // Method difference only (simplex against Little CMS's blend of two
     // tetrahedral interpolations along C); bounded by the curvature of the
     // table inside one cell, a few hundred codes for a coarse 4-D grid.
-    report(tag + " A2B, CMYK grid 9^4",
-           compareTransform(path, 0, intent, Pcs::Lab4, gridInputs(4, 9)), 1024);
+    reportComparison(tag + " A2B, CMYK grid 9^4",
+                     compareTransform(path, 0, intent, Pcs::Lab4, gridInputs(4, 9)), 1024);
     const std::vector<uint16_t> lab = printableLab(path, intent);
     const Comparison b2a = compareTransform(path, 1, intent, Pcs::Lab4, lab);
     std::printf("[ against Little CMS ] %-60s largest difference %5d (%s)\n",
                 (tag + " B2A, printable colours").c_str(), b2a.worst, b2a.where.c_str());
-    report(tag + " B2A transform vs trilinear evaluation of our table",
-           compareWithTrilinear(path, intent, lab), 24);
+    reportComparison(tag + " B2A transform vs trilinear evaluation of our table",
+                     compareWithTrilinear(path, intent, lab), 24);
   }
 }
 
-// Our B2A converter against Little CMS evaluating the same B2A table with its
-// default (tetrahedral) interpolation, with the Lab re-encoding a lut16 table
-// needs done in front of it: the like-for-like check of the separation path.
+// Our B2A converter against Little CMS evaluating the same B2A table.
 Comparison compareSeparationTable(const std::string& path, int intent) {
-  Comparison result;
   std::unique_ptr<csICCProfile> ours = load(path);
-  csICCProfileConverter conv(ours.get(), 1, intent, 0);
-  if (conv.prepare() != 0) return result;
+  if (!ours) return Comparison();
   LcmsProfile device(cmsOpenProfileFromFile(path.c_str(), "r"));
-  const char sig[5] = {'B', '2', 'A', char('0' + intent), 0};
-  cmsPipeline* table = static_cast<cmsPipeline*>(
-      cmsReadTag(device.h, cmsTagSignature((uint32_t(sig[0]) << 24) | (uint32_t(sig[1]) << 16) |
-                                           (uint32_t(sig[2]) << 8) | uint32_t(sig[3]))));
-  if (!table) return result;
-  const unsigned nOut = unsigned(conv.numOutputChannels());
-  std::vector<uint16_t> in = gridInputs(3, 17), scratch = in, ours16(in.size() / 3 * nOut);
-  conv.convert(scratch.data(), ours16.data(), unsigned(in.size() / 3), 0, 0);
-  result.worst = 0;
-  for (size_t px = 0; px < in.size() / 3; ++px) {
-    uint16_t lab[3], out[16];
-    for (int c = 0; c < 3; ++c)  // the legacy encoding a lut16 Lab table holds
-      lab[c] = conv.lab16In() ? uint16_t((uint32_t(in[3 * px + c]) * 65281u + 32768u) >> 16)
-                              : in[3 * px + c];
-    cmsPipelineEval16(lab, out, table);
-    for (unsigned k = 0; k < nOut; ++k) {
-      int d = std::abs(int(ours16[px * nOut + k]) - int(out[k]));
-      if (d > result.worst) {
-        result.worst = d;
-        result.where = "Lab (" + std::to_string(in[3 * px]) + " " + std::to_string(in[3 * px + 1]) +
-                       " " + std::to_string(in[3 * px + 2]) + ") channel " + std::to_string(k);
-      }
-    }
-  }
-  return result;
+  return compareWithLcmsTable(*ours, device.h, intent, gridInputs(3, 17));
 }
 
 TEST(ConverterAgainstLcms, GhostscriptCmykLut16A2BAndLut8B2A) {
@@ -290,8 +172,8 @@ TEST(ConverterAgainstLcms, GhostscriptCmykLut16A2BAndLut8B2A) {
   ASSERT_FALSE(path.empty()) << "libgs-common is not installed (scripts/test installs it)";
   comparePrinter(path);
   for (int intent = 0; intent <= 2; ++intent)
-    report(nameOf(path) + " B2A" + std::to_string(intent) + " table, Lab grid 17^3",
-           compareSeparationTable(path, intent), 2);
+    reportComparison(nameOf(path) + " B2A" + std::to_string(intent) + " table, Lab grid 17^3",
+                     compareSeparationTable(path, intent), 2);
 }
 
 TEST(ConverterAgainstLcms, ArgyllPrinterProfile) {
@@ -299,8 +181,8 @@ TEST(ConverterAgainstLcms, ArgyllPrinterProfile) {
   ASSERT_TRUE(fileExists(path)) << path << " is made by the build (target argyll_profile)";
   comparePrinter(path);
   for (int intent = 0; intent <= 2; ++intent)
-    report(nameOf(path) + " B2A" + std::to_string(intent) + " table, Lab grid 17^3",
-           compareSeparationTable(path, intent), 2);
+    reportComparison(nameOf(path) + " B2A" + std::to_string(intent) + " table, Lab grid 17^3",
+                     compareSeparationTable(path, intent), 2);
 }
 
 TEST(ConverterAgainstLcms, RgbMatrixProfiles) {
@@ -315,10 +197,12 @@ TEST(ConverterAgainstLcms, RgbMatrixProfiles) {
     csICCProfileConverter probe(prof.get(), 0, 0, 0);
     if (probe.prepare() != 0) continue;
     ++compared;
-    report(std::string(p) + " A2B", compareTransform(path, 0, 0, Pcs::XYZ, gridInputs(3, 17)), 2);
+    reportComparison(std::string(p) + " A2B",
+                     compareTransform(path, 0, 0, Pcs::XYZ, gridInputs(3, 17)), 2);
     // The way back inverts 16-bit tone curves: where a curve is steep near
     // black, one XYZ code spans many device codes.
-    report(std::string(p) + " B2A", compareTransform(path, 1, 0, Pcs::XYZ, gridInputs(3, 17)), 32);
+    reportComparison(std::string(p) + " B2A",
+                     compareTransform(path, 1, 0, Pcs::XYZ, gridInputs(3, 17)), 32);
   }
   clearLog();
   EXPECT_GE(compared, 4);
@@ -327,8 +211,8 @@ TEST(ConverterAgainstLcms, RgbMatrixProfiles) {
 TEST(ConverterAgainstLcms, AbstractLabProfileReencodesBothSides) {
   const std::string path = systemProfile("CineLogCurve.icc");
   ASSERT_FALSE(path.empty());
-  report("CineLogCurve.icc A2B (Lab to Lab, lut16)",
-         compareTransform(path, 0, 0, Pcs::Lab4, gridInputs(3, 17)), 2);
+  reportComparison("CineLogCurve.icc A2B (Lab to Lab, lut16)",
+                   compareTransform(path, 0, 0, Pcs::Lab4, gridInputs(3, 17)), 2);
 }
 
 }  // namespace

@@ -691,7 +691,8 @@ TEST_F(Profile, RealProfilesRoundTrip) {
     csICCProfile back;
     clearLog();
     ASSERT_EQ(back.setProfile(out.block, out.size), 0) << testsupport::logAsText();
-    EXPECT_EQ(testsupport::countAtLeast(LOG_WARNING), 0u) << testsupport::logAsText();
+    EXPECT_EQ(testsupport::countAtLeastBesidesKnownDefects(LOG_WARNING), 0u)
+        << testsupport::logAsText();
     // Same header but size and ID (and for version 2 the same ID too).
     const uint8_t* h1 = p.header().bytes();
     const uint8_t* h0 = file.data();

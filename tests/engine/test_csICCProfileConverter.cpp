@@ -315,15 +315,14 @@ TEST_F(Converter, PlanarFormsAreRefused) {
 }
 
 // RGB display profile with an XYZ PCS and no tables: colorant matrix and tone curves.
-Bytes matrixProfile(double gx, bool singular = false, bool paraRed = false,
+// With `red`, that block is the red tone curve.
+Bytes matrixProfile(double gx, bool singular = false, const Bytes& red = {},
                     const Bytes& wtpt = xyzBlock(0.9642, 1.0, 0.8249)) {
-  Bytes para(32, 0);
-  putText(para, 0, "para");
   return makeProfile(
       {{"rXYZ", xyzBlock(0.4361, 0.2225, 0.0139)},
        {"gXYZ", singular ? xyzBlock(0.4361, 0.2225, 0.0139) : xyzBlock(0.3851, 0.7169, 0.0971)},
        {"bXYZ", xyzBlock(0.1431, 0.0606, 0.7141)},
-       {"rTRC", paraRed ? para : curvBlock(gx)},
+       {"rTRC", red.empty() ? curvBlock(gx) : red},
        {"gTRC", curvBlock(gx)},
        {"bTRC", curvBlock(gx)},
        {"wtpt", wtpt}},
@@ -362,11 +361,46 @@ TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
   csICCProfileConverter fwd(singular.get(), 0, 0, 0);
   EXPECT_EQ(fwd.prepare(), 0) << "the forward matrix needs no inverse";
 
-  Loaded para(matrixProfile(2.2, false, true));
-  csICCProfileConverter noCurv(para.get(), 0, 0, 0);
-  EXPECT_NE(noCurv.prepare(), 0);
+  Bytes notCurve(20, 0);
+  putText(notCurve, 0, "XYZ ");
+  Loaded xyzRed(matrixProfile(2.2, false, notCurve));
+  csICCProfileConverter noCurve(xyzRed.get(), 0, 0, 0);
+  EXPECT_NE(noCurve.prepare(), 0);
   EXPECT_TRUE(
       hasLog(LOG_ERROR, "missing tags", "not all three of the rTRC, gTRC, bTRC tags are present"));
+}
+
+// Tone curves may be parametric ('para', as every colord display profile
+// has them): the same gamma as a 'para' and as a 'curv' gives the same
+// conversion both ways; a 'para' that its tag refused refuses the path.
+TEST_F(Converter, MatrixPathTakesParametricToneCurves) {
+  Loaded curv(matrixProfile(2.2));
+  Loaded para(matrixProfile(2.2, false, paraBlock(0, {2.2})));
+  for (int dir : {0, 1}) {
+    SCOPED_TRACE(dir == 0 ? "A2B" : "B2A");
+    csICCProfileConverter byCurv(curv.get(), dir, 0, 0), byPara(para.get(), dir, 0, 0);
+    ASSERT_EQ(byCurv.prepare(), 0) << logAsText();
+    ASSERT_EQ(byPara.prepare(), 0) << logAsText();
+    EXPECT_TRUE(byPara.usesMatrixTRC());
+    for (uint16_t v = 0; v < 65535 - 997; v += 997) {
+      const uint16_t in[3] = {v, uint16_t(65535 - v), uint16_t(v / 3 + 20000)};
+      uint16_t a[3], b[3], oa[3], ob[3];
+      std::memcpy(a, in, sizeof a);
+      std::memcpy(b, in, sizeof b);
+      byCurv.convert(a, oa, 1, 0, 0);
+      byPara.convert(b, ob, 1, 0, 0);
+      // u8Fixed8 2.19921875 against s15Fixed16 2.2: at most a few codes.
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(oa[c], ob[c], dir == 0 ? 8 : 40) << v << " " << c;
+      double da[3] = {double(in[0]), double(in[1]), double(in[2])}, db[3], dout[3];
+      std::memcpy(db, da, sizeof db);
+      byPara.convert(db, dout, 1, 0, 0);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(dout[c], ob[c], 1.0) << v << " " << c;
+    }
+  }
+  Loaded broken(matrixProfile(2.2, false, paraBlock(0, {0.0})));
+  csICCProfileConverter refused(broken.get(), 1, 0, 0);
+  EXPECT_NE(refused.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "bad tone curve", "one of the rTRC, gTRC, bTRC tags is malformed"));
 }
 
 // White mode 2 takes the media white's chromaticity and leaves luminance
@@ -374,7 +408,7 @@ TEST_F(Converter, MatrixAndToneCurvesForRgbWithXyzPcs) {
 // (and L*) is the relative mode's, on an XYZ and on a Lab PCS, both ways.
 TEST_F(Converter, WhiteModeY100ScalesChromaticityOnly) {
   const double xw = 0.80, yw = 0.85, zw = 0.55;  // far from D50, and not Y = 1
-  Loaded matrix(matrixProfile(2.2, false, false, xyzBlock(xw, yw, zw)));
+  Loaded matrix(matrixProfile(2.2, false, {}, xyzBlock(xw, yw, zw)));
   Loaded lut(makeProfile({{"A2B0", constA2B(true, 0.6, 0.55, 0.45)},
                           {"B2A0", lToInk(true)},
                           {"wtpt", xyzBlock(xw, yw, zw)}}));
@@ -447,6 +481,103 @@ TEST_F(Converter, StridesSkipPaddingChannels) {
     EXPECT_NEAR(out[4 * px], 0.25 * 65535 * 65535 / 65280.0, 2);
     EXPECT_EQ(out[4 * px + 3], 0xBEEF) << "padding untouched";
   }
+}
+
+// Gray devices: one channel through kTRC. A2B gives the achromatic PCS value
+// with the white's chromaticity (XYZ: Y times the D50 white; Lab: L*, 0, 0),
+// B2A takes Y (or L*) back through the inverted curve and ignores the rest.
+TEST_F(Converter, GrayProfilesConvertThroughTheirToneCurve) {
+  Loaded xyz(makeProfile({{"kTRC", curvBlock(2.0)}}, "mntr", "GRAY", "XYZ "));
+  Loaded lab(makeProfile({{"kTRC", paraBlock(0, {1.0})}}, "prtr", "GRAY", "Lab "));
+  csICCProfileConverter toXyz(xyz.get(), 0, 1, 0), fromXyz(xyz.get(), 1, 1, 0);
+  csICCProfileConverter toLab(lab.get(), 0, 0, 0), fromLab(lab.get(), 1, 0, 0);
+  for (csICCProfileConverter* c : {&toXyz, &fromXyz, &toLab, &fromLab}) {
+    ASSERT_EQ(c->prepare(), 0) << logAsText();
+    EXPECT_TRUE(c->usesGrayTRC());
+    EXPECT_EQ(c->tableTag(), nullptr);
+  }
+  EXPECT_EQ(toXyz.numInputChannels(), 1);
+  EXPECT_EQ(toXyz.numOutputChannels(), 3);
+  EXPECT_EQ(fromXyz.numInputChannels(), 3);
+  EXPECT_EQ(fromXyz.numOutputChannels(), 1);
+  EXPECT_EQ(*toXyz.outputSpace(), makeSig("XYZ "));
+  EXPECT_EQ(*fromLab.outputSpace(), makeSig("GRAY"));
+
+  // Device 0 is black, 65535 white; half way a gamma of 2 gives Y = 0.25.
+  uint16_t gray[3] = {0, 32768, 65535}, pcs[9];
+  toXyz.convert(gray, pcs, 3, 0, 0);
+  const double white[3] = {31595, 32768, 27030.5};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(pcs[c], 0) << c;
+    EXPECT_NEAR(pcs[3 + c], 0.25 * white[c], 1) << c;
+    EXPECT_NEAR(pcs[6 + c], white[c], 0.5) << c;
+  }
+  double grayD[2] = {32768, 65535}, pcsD[6];
+  toXyz.convert(grayD, pcsD, 2, 0, 0);
+  EXPECT_NEAR(pcsD[1], 0.25 * 32768, 1);
+  EXPECT_NEAR(pcsD[5], 27030.5, 0.01);
+
+  // Back from Y alone: X and Z do not matter.
+  uint16_t quarter[6] = {0, 8192, 0, 65535, 8192, 65535}, device[2];
+  fromXyz.convert(quarter, device, 2, 0, 0);
+  EXPECT_NEAR(device[0], 32768, 1);
+  EXPECT_EQ(device[1], device[0]);
+  uint16_t beyondWhite[3] = {40000, 40000, 40000};
+  fromXyz.convert(beyondWhite, device, 1, 0, 0);
+  EXPECT_EQ(device[0], 65535);
+  double quarterD[3] = {0, 8192, 0}, deviceD;
+  fromXyz.convert(quarterD, &deviceD, 1, 0, 0);
+  EXPECT_NEAR(deviceD, 32767.5, 1);
+
+  uint16_t mid = 40000, labOut[3];
+  toLab.convert(&mid, labOut, 1, 0, 0);
+  EXPECT_EQ(labOut[0], 40000);
+  EXPECT_EQ(labOut[1], 32896);
+  EXPECT_EQ(labOut[2], 32896);
+  uint16_t labIn[3] = {40000, 0, 65535}, back;
+  fromLab.convert(labIn, &back, 1, 0, 0);
+  EXPECT_EQ(back, 40000);
+
+  // Tables take precedence over the curve; no curve and no table fails.
+  Loaded tables(makeProfile({{"kTRC", curvBlock(2.0)},
+                             {"A2B0", lutBlock(true, 1, 3, 2,
+                                               [](const std::vector<double>& x, unsigned k) {
+                                                 return k == 0 ? x[0] : 0.5;
+                                               })}},
+                            "prtr", "GRAY", "Lab "));
+  csICCProfileConverter byTable(tables.get(), 0, 0, 0);
+  ASSERT_EQ(byTable.prepare(), 0) << logAsText();
+  EXPECT_FALSE(byTable.usesGrayTRC());
+  EXPECT_NE(byTable.table(), nullptr);
+  Loaded bare(makeProfile({{"wtpt", xyzBlock(0.9642, 1.0, 0.8249)}}, "mntr", "GRAY", "XYZ "));
+  csICCProfileConverter none(bare.get(), 0, 0, 0);
+  EXPECT_NE(none.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "missing tags", "cannot find 'A2B0' tag for requested conversion"));
+  Loaded broken(makeProfile({{"kTRC", paraBlock(1, {1.0, 0.0, 0.0})}}, "mntr", "GRAY", "XYZ "));
+  csICCProfileConverter refused(broken.get(), 0, 0, 0);
+  EXPECT_NE(refused.prepare(), 0);
+  EXPECT_TRUE(hasLog(LOG_ERROR, "bad tone curve", "the kTRC tag is malformed"));
+}
+
+// Absolute colorimetry on a gray profile scales its three PCS channels by the
+// media white, as for any other profile: the paper becomes the media white.
+TEST_F(Converter, GrayProfileAbsoluteColorimetry) {
+  Loaded p(makeProfile({{"kTRC", curvBlock(1.0)}, {"wtpt", xyzBlock(0.8, 0.85, 0.6)}}, "prtr",
+                       "GRAY", "XYZ "));
+  csICCProfileConverter abs(p.get(), 0, 1, 1);
+  ASSERT_EQ(abs.prepare(), 0) << logAsText();
+  uint16_t paper = 65535, xyz[3];
+  abs.convert(&paper, xyz, 1, 0, 0);
+  // The PCS white (31595, 32768, 27030.5) times media white / the absolute
+  // modes' reference white (0.96422, 1, 0.82521).
+  EXPECT_NEAR(xyz[0], 31595 * 0.8 / 0.96422, 2);
+  EXPECT_NEAR(xyz[1], 32768 * 0.85, 2);
+  EXPECT_NEAR(xyz[2], 27030.5 * 0.6 / 0.82521, 2);
+  csICCProfileConverter back(p.get(), 1, 1, 1);
+  ASSERT_EQ(back.prepare(), 0);
+  uint16_t device;
+  back.convert(xyz, &device, 1, 0, 0);
+  EXPECT_NEAR(device, 65535, 3);
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST(PackagedV4Tags, ProfilesLoadAndWriteBackTheirMlucAndParaTags) {
       }
     }
     if (!relevant) continue;
-    EXPECT_EQ(testsupport::countAtLeast(LOG_WARNING), 0u) << testsupport::logAsText();
+    EXPECT_EQ(testsupport::countAtLeastBesidesKnownDefects(LOG_WARNING), 0u)
+        << testsupport::logAsText();
 
     uint8_t* written = nullptr;
     uint32_t size = 0;

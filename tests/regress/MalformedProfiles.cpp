@@ -1,7 +1,9 @@
 #include "MalformedProfiles.h"
 
 #include <cstring>
+
 #include <utility>
+#include "LutBlocks.h"
 
 namespace regress {
 
@@ -241,6 +243,106 @@ Bytes truncated(Bytes b, size_t length) {
   return b;
 }
 
+// Version 4 tables (lutAtoBType, lutBtoAType) under the base profile's
+// table signatures: two well-formed ones (every element; curves, CLUT and
+// curves) that the converter evaluates, then each way their offsets, counts
+// and sizes can be wrong.
+void appendVersion4TableCases(std::vector<Case>& cases) {
+  namespace ts = testsupport;
+  const Expectation loads{true, ""};
+  const Expectation badLut{true, "bad lut tag"};
+  ts::MabSpec five;  // CMYK -> Lab: A, CLUT, M, matrix, B
+  five.aToB = true;
+  five.nIn = 4;
+  five.nOut = 3;
+  five.a = {ts::paraBlock(0, {1.2}), ts::curvBlock(0, {0, 40000, 65535}), ts::curvBlock(0),
+            ts::curvBlock(1.8)};
+  five.grid = {3, 2, 2, 3};
+  for (unsigned p = 0; p < 36; ++p)
+    five.clut.insert(five.clut.end(), {uint16_t(65535 - p * 1800), 32896, 32896});
+  five.m = {ts::paraBlock(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}),
+            ts::paraBlock(1, {1.2, 1.05, -0.05}), ts::curvBlock(0)};
+  five.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.01, 0, 0};
+  five.b = {ts::curvBlock(0), ts::paraBlock(2, {1.1, 1.1, -0.08, -0.02}), ts::curvBlock(0)};
+  const Bytes a2b = ts::mabBlock(five);
+  ts::MabSpec plain;  // Lab -> CMYK: B, CLUT (1-byte), A
+  plain.aToB = false;
+  plain.nIn = 3;
+  plain.nOut = 4;
+  plain.b = {ts::curvBlock(0), ts::curvBlock(0), ts::curvBlock(0)};
+  plain.grid = {2, 3, 2};
+  plain.precision = 1;
+  for (unsigned p = 0; p < 12; ++p)
+    plain.clut.insert(plain.clut.end(), {uint16_t(p * 5000), 0, uint16_t(60000 - p * 5000), 0});
+  plain.a = {ts::curvBlock(0), ts::curvBlock(2.2), ts::curvBlock(0),
+             ts::paraBlock(4, {1.3, 0.85, 0.15768, 1.1223, 0.2, -0.01, 0.0})};
+  const Bytes b2a = ts::mabBlock(plain);
+  cases.push_back({"mab-five-stages", withTag("A2B2", a2b), loads});
+  cases.push_back({"mba-curves-clut-curves", withTag("B2A2", b2a), loads});
+
+  const uint32_t clut = ts::getU32(a2b.data() + 24), mAt = ts::getU32(a2b.data() + 20);
+  const uint32_t bAt = ts::getU32(a2b.data() + 12);
+  auto damaged = [&](const std::string& name, Bytes block) {
+    cases.push_back({name, withTag("A2B2", std::move(block)), badLut});
+  };
+  damaged("mab-truncated-in-the-clut", Bytes(a2b.begin(), a2b.begin() + clut + 40));
+  damaged("mab-truncated-head", Bytes(a2b.begin(), a2b.begin() + 20));
+  // The last curve (a 14-byte gamma curve, padded to 16) one byte short.
+  damaged("mab-truncated-last-curve", Bytes(a2b.begin(), a2b.end() - 3));
+  for (const uint32_t at : {12u, 16u, 20u, 24u, 28u}) {
+    Bytes b = a2b;
+    put32(b, at, uint32_t(b.size()) + 4);
+    damaged("mab-offset-past-block-" + std::to_string(at), b);
+  }
+  {
+    Bytes b = a2b;
+    put32(b, 28, 0xFFFFFFFC);
+    damaged("mab-offset-wraps", b);
+    for (const uint8_t g : {0, 1}) {
+      b = a2b;
+      b[clut + 2] = g;
+      damaged("mab-grid-" + std::to_string(g), b);
+    }
+    for (const uint8_t precision : {0, 3, 255}) {
+      b = a2b;
+      b[clut + 16] = precision;
+      damaged("mab-precision-" + std::to_string(precision), b);
+    }
+    b = a2b;
+    put32(b, 20, bAt + 12);  // M curves from the second B curve on
+    damaged("mab-curves-overlap", b);
+    b = a2b;
+    put32(b, 16, mAt);  // the matrix over the M curves
+    damaged("mab-matrix-over-curves", b);
+    b = a2b;
+    put32(b, mAt + 8, 0x0000FFFF);  // a 'para' with function type 65535
+    damaged("mab-para-type-65535", b);
+    b = a2b;
+    b[8] = 0;
+    damaged("mab-no-inputs", b);
+    b = a2b;
+    b[9] = 17;
+    damaged("mab-17-outputs", b);
+  }
+  {
+    // Three inputs, one output, no CLUT (as in two packaged named-colour
+    // profiles); and a grid whose point count overflows 64 bits unchecked.
+    ts::MabSpec noClut = plain;
+    noClut.nOut = 1;
+    noClut.grid.clear();
+    noClut.clut.clear();
+    noClut.a.clear();
+    cases.push_back(
+        {"mba-three-to-one-without-clut", withTag("B2A2", ts::mabBlock(noClut)), badLut});
+    ts::MabSpec huge = plain;
+    huge.nIn = 16;
+    huge.b.assign(16, ts::curvBlock(0));
+    huge.grid.assign(16, 255);
+    huge.clut.assign(4, 0);
+    cases.push_back({"mba-grid-255-to-the-16th", withTag("B2A2", ts::mabBlock(huge)), badLut});
+  }
+}
+
 }  // namespace
 
 Bytes baseProfile(std::vector<TagPlace>* places) { return assemble(baseTags(), places); }
@@ -468,6 +570,7 @@ std::vector<Case> malformedCases() {
     std::memcpy(p.data() + 32, "mluc", 4);
     cases.push_back({"pseq-embedded-mluc-broken", withTag("pseq", p), loads});
   }
+  appendVersion4TableCases(cases);
   return cases;
 }
 

@@ -29,6 +29,16 @@ inline unsigned countAtLeast(int level) {
   return n;
 }
 
+// Entries at or above a level, apart from the refusals of the colord named
+// colour profiles' B2A0 tables (lutBtoAType from three inputs to one output
+// without a CLUT, which Little CMS refuses to read too): the one defect in
+// the packaged profiles.
+inline unsigned countAtLeastBesidesKnownDefects(int level) {
+  return countAtLeast(level) -
+         countLog(LOG_ERROR, "bad lut tag",
+                  "tag 'B2A0' (type 'mBA ') refused: no CLUT between 3 inputs and 1 outputs");
+}
+
 // All entries as text, for failure messages.
 inline std::string logAsText() {
   std::string s;

@@ -139,17 +139,30 @@ std::string usageText() {
          "\n"
          "Output and device:\n"
          "  -o, --output FILE       profile file to write (required)\n"
-         "  --space cmyk|cmy|rgb    device colour space (default cmyk); rgb is the\n"
-         "                          complement of cmy (0 = full ink)\n"
+         "  --space cmyk|cmy|rgb|gray  device colour space (default cmyk); rgb is the\n"
+         "                          complement of cmy (0 = full ink); gray prints the\n"
+         "                          black ink, also as its complement (0 = solid black,\n"
+         "                          1 = paper), and is written as a kTRC curve (4096\n"
+         "                          entries, device to L*, or to Y with --pcs xyz);\n"
+         "                          its tables (1 -> 3 and 3 -> 1, media-relative in\n"
+         "                          every intent) only when --a2b / --b2a name them\n"
+         "  --pcs lab|xyz           connection space (default lab); xyz for gray\n"
+         "                          without tables only\n"
          "  --class output|display  device class prtr or mntr (default output)\n"
          "\n"
          "Tables:\n"
-         "  --lut 16|8              lut16 (mft2) or lut8 (mft1) tables (default 16)\n"
+         "  --lut 16|8|v4           lut16 (mft2) or lut8 (mft1) tables (default 16),\n"
+         "                          or a version 4 profile with lutAtoB / lutBtoA\n"
+         "                          tables: the lut16 grids, with B curves that take\n"
+         "                          the connection space to and from the full-range\n"
+         "                          Lab encoding (the same colours as --lut 16)\n"
          "  --a2b-grid N            grid points of the A2B tables (default 17 for cmyk,\n"
-         "                          33 otherwise; 2..33 for cmyk, 2..65 otherwise)\n"
+         "                          33 otherwise; 2..33 for cmyk, 2..255 for gray,\n"
+         "                          2..65 otherwise)\n"
          "  --b2a-grid N            grid points of the B2A tables and gamt (default 33;\n"
          "                          2..65)\n"
-         "  --a2b LIST              A2B tables to write (default 0,1,2); an item N=M\n"
+         "  --a2b LIST              A2B tables to write (default 0,1,2; gray: none);\n"
+         "                          an item N=M\n"
          "                          writes table N as an identical copy of table M;\n"
          "                          'none' writes none\n"
          "  --b2a LIST              B2A tables to write, as --a2b (default 0,1,2)\n"
@@ -162,12 +175,12 @@ std::string usageText() {
          "                          zonotope). Writes no B2A tables and no gamt (there\n"
          "                          is no model to invert)\n"
          "  --gamt, --no-gamt       write the gamut tag gamt (default: on for output,\n"
-         "                          off for display); an output profile needs it to be\n"
-         "                          valid\n"
+         "                          off for display; never for gray); an output\n"
+         "                          profile needs it to be valid\n"
          "\n"
          "Separation (one value for all B2A intents, or three for B2A0,B2A1,B2A2):\n"
-         "  --ink-limit P[,P,P]     total ink limit in percent (default 300; at most\n"
-         "                          100 per channel)\n"
+         "  --ink-limit P[,P,P]     total ink limit in percent (default 300, gray 100;\n"
+         "                          at most 100 per channel)\n"
          "  --black-start P[,P,P]   cmyk: black begins when the gray component of the\n"
          "                          separation without black exceeds P percent, and\n"
          "                          rises linearly to 100 % (default 30; 100 = no black\n"
@@ -214,8 +227,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
   o.a2b[0].write = o.a2b[1].write = o.a2b[2].write = true;
   o.b2a[0].write = o.b2a[1].write = o.b2a[2].write = true;
   bool inkLimitGiven = false;
+  bool a2bGiven = false, b2aGiven = false;
   bool descriptionGiven = false;
-  bool b2aGiven = false;
   std::vector<double> dotGain, linear;
 
   for (size_t i = 0; i < args.size(); ++i) {
@@ -278,8 +291,10 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
         o.space = DeviceSpace::CMY;
       else if (value == "rgb")
         o.space = DeviceSpace::RGB;
+      else if (value == "gray")
+        o.space = DeviceSpace::GRAY;
       else {
-        error = "--space must be cmyk, cmy or rgb, got '" + value + "'";
+        error = "--space must be cmyk, cmy, rgb or gray, got '" + value + "'";
         return ParseResult::Error;
       }
     } else if (name == "--class") {
@@ -294,19 +309,26 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
       }
     } else if (name == "--lut") {
       if (!takeValue()) return ParseResult::Error;
-      if (value == "16")
-        o.lut8 = false;
-      else if (value == "8")
-        o.lut8 = true;
-      else {
-        error = "--lut must be 16 or 8, got '" + value + "'";
+      o.lut8 = value == "8";
+      o.v4 = value == "v4";
+      if (value != "16" && value != "8" && value != "v4") {
+        error = "--lut must be 16, 8 or v4, got '" + value + "'";
+        return ParseResult::Error;
+      }
+    } else if (name == "--pcs") {
+      if (!takeValue()) return ParseResult::Error;
+      o.xyzPcs = value == "xyz";
+      if (value != "lab" && value != "xyz") {
+        error = "--pcs must be lab or xyz, got '" + value + "'";
         return ParseResult::Error;
       }
     } else if (name == "--a2b-grid" || name == "--b2a-grid") {
       if (!takeValue()) return ParseResult::Error;
       int g;
-      if (!parseInt(value, g) || g < 2 || g > 65) {
-        error = name + " must be a whole number 2..65, got '" + value + "'";
+      const int most = name == "--a2b-grid" ? 255 : 65;  // per space below
+      if (!parseInt(value, g) || g < 2 || g > most) {
+        error =
+            name + " must be a whole number 2.." + std::to_string(most) + ", got '" + value + "'";
         return ParseResult::Error;
       }
       (name == "--a2b-grid" ? o.a2bGrid : o.b2aGrid) = g;
@@ -314,7 +336,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
       if (!takeValue()) return ParseResult::Error;
       if (!parseTables(name, value, name == "--a2b" ? o.a2b : o.b2a, error))
         return ParseResult::Error;
-      if (name == "--b2a") b2aGiven = o.b2a[0].write || o.b2a[1].write || o.b2a[2].write;
+      (name == "--a2b" ? a2bGiven : b2aGiven) = true;
     } else if (name == "--linear-lab") {
       if (!takeValue()) return ParseResult::Error;
       if (!parseList(value, linear) || linear.size() < 12 || linear.size() % 3 != 0) {
@@ -420,7 +442,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
               " numbers for this space (L,a,b and dL,da,db per channel)";
       return ParseResult::Error;
     }
-    if (b2aGiven || (o.gamtGiven && o.gamt)) {
+    if ((b2aGiven && (o.b2a[0].write || o.b2a[1].write || o.b2a[2].write)) ||
+        (o.gamtGiven && o.gamt)) {
       error = "--linear-lab writes A2B tables only (no --b2a, no --gamt)";
       return ParseResult::Error;
     }
@@ -438,15 +461,37 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
     o.gamt = false;
     o.gamtGiven = true;
   }
+  const bool gray = o.space == DeviceSpace::GRAY;
+  if (o.xyzPcs && !gray) {
+    error = "--pcs xyz is for --space gray only";
+    return ParseResult::Error;
+  }
+  if (gray) {
+    // A gray profile is its kTRC curve; tables only when asked for.
+    for (int n = 0; n < 3; ++n) {
+      if (!a2bGiven) o.a2b[n] = TableChoice();
+      if (!b2aGiven) o.b2a[n] = TableChoice();
+    }
+    if (o.xyzPcs)
+      for (int n = 0; n < 3; ++n)
+        if (o.a2b[n].write || o.b2a[n].write) {
+          error = "--pcs xyz writes the kTRC curve only (no --a2b, --b2a)";
+          return ParseResult::Error;
+        }
+    if (o.gamtGiven && o.gamt) {
+      error = "--gamt: gray profiles are written without a gamut tag";
+      return ParseResult::Error;
+    }
+  }
   int dark = -1;
-  if (!solidsAboveSurface(o.conditions, channels, &dark)) {
+  if (!solidsAboveSurface(o.conditions, o.space, &dark)) {
     static const char* const names[4] = {"--cyan", "--magenta", "--yellow", "--black"};
     error = std::string(names[dark]) +
             " reflects less than the surface reflection (--surface) in X, Y or Z";
     return ParseResult::Error;
   }
   if (!inkLimitGiven)
-    for (double& v : o.inkLimit) v = 300;
+    for (double& v : o.inkLimit) v = gray ? 100 : 300;
   for (double v : o.inkLimit) {
     if (v <= 0 || v > 100.0 * channels) {
       error = "--ink-limit must be above 0 and at most " + std::to_string(100 * channels) +
@@ -454,16 +499,17 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& o, std::
       return ParseResult::Error;
     }
   }
-  const int maxA2B = channels == 4 ? 33 : 65;
+  const int maxA2B = channels == 4 ? 33 : gray ? 255 : 65;
   if (o.a2bGrid == 0) o.a2bGrid = channels == 4 ? 17 : 33;
   if (o.a2bGrid > maxA2B) {
     error = "--a2b-grid must be 2.." + std::to_string(maxA2B) + " for this space";
     return ParseResult::Error;
   }
-  if (!o.gamtGiven) o.gamt = !o.display;
+  if (!o.gamtGiven) o.gamt = !o.display && !gray;
   if (!descriptionGiven) {
     const char* space = o.space == DeviceSpace::CMYK  ? "CMYK"
                         : o.space == DeviceSpace::CMY ? "CMY"
+                        : gray                        ? "gray"
                                                       : "RGB";
     o.description = std::string("Synthetic ") + space + (o.display ? " display" : " printer") +
                     " (gamutry-mkprofile)";

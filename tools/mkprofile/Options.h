@@ -23,7 +23,12 @@ struct Options {
   DeviceSpace space = DeviceSpace::CMYK;
   bool display = false;  // device class mntr instead of prtr
   bool lut8 = false;     // lut8 (mft1) tables instead of lut16 (mft2)
-  int a2bGrid = 0;       // grid points per channel; 0 until defaults are applied
+  // A version 4 profile: lutAtoB / lutBtoA tables (the lut16 grids, with
+  // curves that take the connection space to and from the full-range Lab
+  // encoding), mluc descriptions.
+  bool v4 = false;
+  bool xyzPcs = false;  // GRAY: XYZ connection space (kTRC to Y) instead of Lab
+  int a2bGrid = 0;      // grid points per channel; 0 until defaults are applied
   int b2aGrid = 33;
   TableChoice a2b[3];
   TableChoice b2a[3];

@@ -52,9 +52,11 @@ double deltaE(const Lab& p, const Lab& q) {
   return std::sqrt(dL * dL + da * da + db * db);
 }
 
-bool solidsAboveSurface(const PrintConditions& conditions, int inks, int* failingInk) {
+bool solidsAboveSurface(const PrintConditions& conditions, DeviceSpace space, int* failingInk) {
   const XYZ p = labToXYZ(conditions.paper);
-  for (int i = 0; i < inks; ++i) {
+  const int first = space == DeviceSpace::GRAY ? 3 : 0;
+  const int last = space == DeviceSpace::GRAY || space == DeviceSpace::CMYK ? 4 : 3;
+  for (int i = first; i < last; ++i) {
     const XYZ x = labToXYZ(conditions.ink[i]);
     const double limit = conditions.surface * (1.0 + 1e-9);
     if (x.X <= limit * p.X || x.Y <= limit * p.Y || x.Z <= limit * p.Z) {
@@ -65,11 +67,17 @@ bool solidsAboveSurface(const PrintConditions& conditions, int inks, int* failin
   return true;
 }
 
-int channelCount(DeviceSpace space) { return space == DeviceSpace::CMYK ? 4 : 3; }
+int channelCount(DeviceSpace space) {
+  return space == DeviceSpace::CMYK ? 4 : space == DeviceSpace::GRAY ? 1 : 3;
+}
 
 PrinterModel::PrinterModel(DeviceSpace space, const PrintConditions& conditions)
     : space_(space), channels_(channelCount(space)), cond_(conditions) {
   cond_.surface = std::clamp(cond_.surface, 0.0, 0.5);
+  if (space == DeviceSpace::GRAY) {  // the one channel prints the black
+    cond_.ink[0] = cond_.ink[3];
+    cond_.dotGain[0] = cond_.dotGain[3];
+  }
   paper_ = labToXYZ(cond_.paper);
   const double paper[3] = {paper_.X, paper_.Y, paper_.Z};
   for (int i = 0; i < 4; ++i) {
@@ -106,13 +114,11 @@ double PrinterModel::nominalCoverage(int ink, double e) const {
 }
 
 void PrinterModel::deviceToInk(const double* device, double* ink) const {
-  for (int i = 0; i < channels_; ++i)
-    ink[i] = space_ == DeviceSpace::RGB ? 1.0 - device[i] : device[i];
+  for (int i = 0; i < channels_; ++i) ink[i] = complement() ? 1.0 - device[i] : device[i];
 }
 
 void PrinterModel::inkToDevice(const double* ink, double* device) const {
-  for (int i = 0; i < channels_; ++i)
-    device[i] = space_ == DeviceSpace::RGB ? 1.0 - ink[i] : ink[i];
+  for (int i = 0; i < channels_; ++i) device[i] = complement() ? 1.0 - ink[i] : ink[i];
 }
 
 // Relative XYZ (paper = D50 white); `factors` receives per component the

@@ -18,7 +18,10 @@
 //
 // Units: coverages and device values are fractions 0..1; Lab is CIELAB with
 // the D50 white; XYZ is on the scale Y = 100 for the perfect diffuser.
-// RGB devices are the complement of CMY: device value 1 is no ink.
+// RGB devices are the complement of CMY: device value 1 is no ink. A GRAY
+// device has one channel printing the black ink, also as its complement
+// (device value 1 is the paper, 0 the solid black, as ICC gray runs from
+// black to white).
 
 #include <vector>
 
@@ -42,7 +45,7 @@ XYZ labToXYZ(const Lab& lab);
 Lab xyzToLab(const XYZ& xyz);
 double deltaE(const Lab& p, const Lab& q);  // CIE 1976
 
-enum class DeviceSpace { CMYK, CMY, RGB };
+enum class DeviceSpace { CMYK, CMY, RGB, GRAY };
 
 int channelCount(DeviceSpace space);
 
@@ -57,9 +60,12 @@ struct PrintConditions {
   double surface = 0.01;
 };
 
-// True when every solid reflects more than the surface reflection in each
-// XYZ component (otherwise that solid cannot be reproduced exactly).
-bool solidsAboveSurface(const PrintConditions& conditions, int inks, int* failingInk);
+// True when every solid the space prints (C, M, Y and K for CMYK; C, M, Y
+// for CMY and RGB; K for GRAY) reflects more than the surface reflection in
+// each XYZ component (otherwise that solid cannot be reproduced exactly).
+// `failingInk` receives the index of the first one that does not (0..3, C M
+// Y K).
+bool solidsAboveSurface(const PrintConditions& conditions, DeviceSpace space, int* failingInk);
 
 class PrinterModel {
  public:
@@ -67,6 +73,8 @@ class PrinterModel {
 
   DeviceSpace space() const { return space_; }
   int channels() const { return channels_; }
+  // Device values are 1 - ink (RGB, GRAY).
+  bool complement() const { return space_ == DeviceSpace::RGB || space_ == DeviceSpace::GRAY; }
   const PrintConditions& conditions() const { return cond_; }
 
   // Effective coverage of one ink for a nominal coverage, and its inverse.

@@ -667,6 +667,42 @@ std::vector<double> computeGamut(const B2ATable& table, double tolerance) {
   return out;
 }
 
+std::vector<uint16_t> grayCurve(const PrinterModel& model, int entries, bool xyz) {
+  std::vector<uint16_t> curve(static_cast<size_t>(entries));
+  for (int i = 0; i < entries; ++i) {
+    const double device = double(i) / (entries - 1);
+    const Lab lab = model.deviceToLab(&device);
+    const double v = xyz ? labToXYZ(lab).Y / 100.0 : lab.L / 100.0;
+    curve[size_t(i)] = uint16_t(std::clamp(std::floor(v * 65535.0 + 0.5), 0.0, 65535.0));
+  }
+  return curve;
+}
+
+std::vector<Lab> grayA2B(const PrinterModel& model, int gridPoints) {
+  std::vector<Lab> out(static_cast<size_t>(gridPoints));
+  for (int i = 0; i < gridPoints; ++i) {
+    const double device = double(i) / (gridPoints - 1);
+    out[size_t(i)] = model.deviceToLab(&device);
+  }
+  return out;
+}
+
+std::vector<double> grayB2A(const PrinterModel& model, int gridPoints, bool lut8) {
+  const size_t g = size_t(gridPoints);
+  std::vector<double> out(g * g * g);
+  for (int iL = 0; iL < gridPoints; ++iL) {
+    // L* rises with the device value (less ink): bisection.
+    const double target = pcsGridNode(iL, 0, 0, gridPoints, lut8).L;
+    double lo = 0, hi = 1;
+    for (int it = 0; it < 60; ++it) {
+      const double mid = 0.5 * (lo + hi);
+      (model.deviceToLab(&mid).L < target ? lo : hi) = mid;
+    }
+    for (size_t n = size_t(iL) * g * g; n < size_t(iL + 1) * g * g; ++n) out[n] = 0.5 * (lo + hi);
+  }
+  return out;
+}
+
 void encodeLab(const Lab& lab, bool lut8, uint16_t out[3]) {
   auto code = [](double v, double top) { return std::clamp(std::floor(v + 0.5), 0.0, top); };
   if (lut8) {

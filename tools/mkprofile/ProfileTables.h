@@ -125,6 +125,18 @@ void smoothBlack(const Separator& intent, B2ATable& table, int passes = 2);
 // distance in delta E scaled to 0..1 (saturating at 100).
 std::vector<double> computeGamut(const B2ATable& table, double tolerance = 1.0);
 
+// Gray devices (one channel printing the black, device value 1 the paper),
+// media-relative in every intent.
+//
+// The kTRC curve: `entries` values for device values 0..1 evenly spaced, each
+// L* / 100 (or, with `xyz`, Y / 100) of the print on 0..65535, rounded.
+std::vector<uint16_t> grayCurve(const PrinterModel& model, int entries, bool xyz);
+// Lab of `gridPoints` device values 0..1 (the A2B table's nodes).
+std::vector<Lab> grayA2B(const PrinterModel& model, int gridPoints);
+// The device value of every node of a B2A grid (node order as computeB2A):
+// the one whose L* is the node's, clipped to 0..1; a* and b* do not count.
+std::vector<double> grayB2A(const PrinterModel& model, int gridPoints, bool lut8);
+
 // Table entries as they cross a lut tag's entry setters: 16-bit values on
 // the full scale 0..65535; for lut8 the 8-bit code c is handed over as
 // c * 257, which the tag stores as c.

@@ -90,11 +90,16 @@ TEST(PrinterModelForward, OverprintIsTheProductOfFilters) {
 TEST(PrinterModelForward, SolidsMustReflectMoreThanTheSurface) {
   PrintConditions pc;
   int bad = -1;
-  EXPECT_TRUE(solidsAboveSurface(pc, 4, &bad));
+  EXPECT_TRUE(solidsAboveSurface(pc, DeviceSpace::CMYK, &bad));
+  EXPECT_TRUE(solidsAboveSurface(pc, DeviceSpace::GRAY, &bad));
   pc.surface = 0.03;  // black (L* 16) reflects about 2.4 % of the paper
-  EXPECT_FALSE(solidsAboveSurface(pc, 4, &bad));
+  EXPECT_FALSE(solidsAboveSurface(pc, DeviceSpace::CMYK, &bad));
   EXPECT_EQ(bad, 3);
-  EXPECT_TRUE(solidsAboveSurface(pc, 3, &bad));
+  bad = -1;
+  EXPECT_FALSE(solidsAboveSurface(pc, DeviceSpace::GRAY, &bad));
+  EXPECT_EQ(bad, 3);
+  EXPECT_TRUE(solidsAboveSurface(pc, DeviceSpace::CMY, &bad));
+  EXPECT_TRUE(solidsAboveSurface(pc, DeviceSpace::RGB, &bad));
 }
 
 // The analysis tab measures tone value from one tristimulus component per

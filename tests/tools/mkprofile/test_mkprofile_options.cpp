@@ -199,6 +199,59 @@ TEST(MkprofileOptions, LinearLabWritesA2BTablesOnly) {
       << error;
 }
 
+// A gray press is its kTRC curve unless tables are asked for; it prints one
+// ink (at most 100 %) and has no gamut tag. Version 4 is a table choice.
+TEST(MkprofileOptions, GrayAndVersion4) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(parse({"-o", "x", "--space", "gray"}, o, error), ParseResult::Run) << error;
+  EXPECT_EQ(o.space, DeviceSpace::GRAY);
+  for (int n = 0; n < 3; ++n) EXPECT_FALSE(o.a2b[n].write || o.b2a[n].write) << n;
+  EXPECT_FALSE(o.gamt);
+  EXPECT_FALSE(o.xyzPcs);
+  EXPECT_EQ(o.a2bGrid, 33);
+  for (double v : o.inkLimit) EXPECT_EQ(v, 100);
+  EXPECT_EQ(o.description, "Synthetic gray printer (gamutry-mkprofile)");
+  ASSERT_EQ(parse({"-o", "x", "--space", "gray", "--pcs", "xyz", "--dot-gain", "18"}, o, error),
+            ParseResult::Run)
+      << error;
+  EXPECT_TRUE(o.xyzPcs);
+  EXPECT_DOUBLE_EQ(o.conditions.dotGain[3], 0.18);
+  ASSERT_EQ(parse({"-o", "x", "--space", "gray", "--a2b", "1", "--a2b-grid", "200"}, o, error),
+            ParseResult::Run)
+      << error;
+  EXPECT_TRUE(o.a2b[1].write);
+  EXPECT_FALSE(o.b2a[1].write);
+  EXPECT_EQ(o.a2bGrid, 200);
+  ASSERT_EQ(parse({"-o", "x", "--lut", "v4"}, o, error), ParseResult::Run) << error;
+  EXPECT_TRUE(o.v4);
+  EXPECT_FALSE(o.lut8);
+  EXPECT_TRUE(o.gamt);
+  ASSERT_EQ(parse({"-o", "x", "--lut", "8"}, o, error), ParseResult::Run) << error;
+  EXPECT_FALSE(o.v4);
+  EXPECT_TRUE(o.lut8);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } wrong[] = {
+      {{"-o", "x", "--pcs", "xyz"}, "--pcs xyz is for --space gray only"},
+      {{"-o", "x", "--pcs", "luv"}, "--pcs must be lab or xyz"},
+      {{"-o", "x", "--space", "gray", "--pcs", "xyz", "--b2a", "0"}, "writes the kTRC curve only"},
+      {{"-o", "x", "--space", "gray", "--gamt"}, "gray profiles are written without a gamut tag"},
+      {{"-o", "x", "--space", "gray", "--dot-gain", "1,2"}, "needs one value or 1"},
+      {{"-o", "x", "--space", "gray", "--ink-limit", "120"}, "at most 100"},
+      {{"-o", "x", "--space", "gray", "--surface", "3"}, "--black reflects less than the surface"},
+      {{"-o", "x", "--a2b-grid", "256"}, "--a2b-grid must be a whole number 2..255"},
+      {{"-o", "x", "--space", "cmy", "--a2b-grid", "66"},
+       "--a2b-grid must be 2..65 for this space"},
+  };
+  for (const auto& c : wrong) {
+    EXPECT_EQ(parse(c.args, o, error), ParseResult::Error) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
 TEST(MkprofileOptions, HelpWins) {
   Options o;
   std::string error;
@@ -227,9 +280,9 @@ TEST(MkprofileOptions, WrongOptionsGiveOneLineErrors) {
       {{"-o", ""}, "needs a file name"},
       {{"-o", "x", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"-o", "x", "stray"}, "unexpected argument 'stray'"},
-      {{"-o", "x", "--space", "lab"}, "--space must be cmyk, cmy or rgb"},
+      {{"-o", "x", "--space", "lab"}, "--space must be cmyk, cmy, rgb or gray"},
       {{"-o", "x", "--class", "input"}, "--class must be output or display"},
-      {{"-o", "x", "--lut", "12"}, "--lut must be 16 or 8"},
+      {{"-o", "x", "--lut", "12"}, "--lut must be 16, 8 or v4"},
       {{"-o", "x", "--b2a-grid", "1"}, "--b2a-grid must be a whole number 2..65"},
       {{"-o", "x", "--b2a-grid", "66"}, "--b2a-grid must be a whole number 2..65"},
       {{"-o", "x", "--b2a-grid", "9.5"}, "--b2a-grid must be a whole number 2..65"},

@@ -163,6 +163,8 @@ class WrittenProfile : public ::testing::TestWithParam<Variant> {
         return TYPE_CMY_16;
       case DeviceSpace::RGB:
         return TYPE_RGB_16;
+      case DeviceSpace::GRAY:
+        return TYPE_GRAY_16;
     }
     return 0;
   }
@@ -687,7 +689,9 @@ TEST(MkprofileSamples, BuildGeneratesReadableSamples) {
   } samples[] = {{"press-cmyk.icc", makeSig("CMYK"), makeSig("prtr")},
                  {"printer-cmy.icc", makeSig("CMY "), makeSig("prtr")},
                  {"printer-rgb.icc", makeSig("RGB "), makeSig("prtr")},
-                 {"display-rgb.icc", makeSig("RGB "), makeSig("mntr")}};
+                 {"display-rgb.icc", makeSig("RGB "), makeSig("mntr")},
+                 {"press-gray.icc", makeSig("GRAY"), makeSig("prtr")},
+                 {"press-gray-v4.icc", makeSig("GRAY"), makeSig("prtr")}};
   for (const Sample& s : samples) {
     const std::string path = std::string(MKPROFILE_SAMPLE_DIR) + "/" + s.file;
     SCOPED_TRACE(path);
@@ -700,7 +704,7 @@ TEST(MkprofileSamples, BuildGeneratesReadableSamples) {
     cmsHPROFILE h = cmsOpenProfileFromFile(path.c_str(), "r");
     EXPECT_NE(h, nullptr);
     if (h) cmsCloseProfile(h);
-    expectIccdumpReads(path);
+    if (p.header().majorVersion() < 4) expectIccdumpReads(path);  // it reads version 2 only
   }
 }
 
@@ -764,10 +768,11 @@ TEST(MkprofileTool, ExitStatusAndMessages) {
   struct Case {
     const char* args;
     const char* message;
-  } wrong[] = {{"", "gamutry-mkprofile: no output file given (-o FILE) (see --help)\n"},
-               {"-o x.icc --space hsv",
-                "gamutry-mkprofile: --space must be cmyk, cmy or rgb, got 'hsv' (see --help)\n"},
-               {"-o x.icc --bogus", "gamutry-mkprofile: unknown option '--bogus' (see --help)\n"}};
+  } wrong[] = {
+      {"", "gamutry-mkprofile: no output file given (-o FILE) (see --help)\n"},
+      {"-o x.icc --space hsv",
+       "gamutry-mkprofile: --space must be cmyk, cmy, rgb or gray, got 'hsv' (see --help)\n"},
+      {"-o x.icc --bogus", "gamutry-mkprofile: unknown option '--bogus' (see --help)\n"}};
   for (const Case& c : wrong) {
     EXPECT_EQ(run("'" + exe + "' " + c.args, out), 2) << c.args;
     EXPECT_EQ(out, c.message);

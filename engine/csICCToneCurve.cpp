@@ -1,0 +1,125 @@
+#include "csICCToneCurve.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "csICCLog.h"
+#include "csICCcurvTag.h"
+#include "csICCparaTag.h"
+
+csICCToneCurve::~csICCToneCurve() { reset(); }
+
+void csICCToneCurve::reset() {
+  if (owned_) delete tag_;
+  tag_ = nullptr;
+  curv_ = nullptr;
+  para_ = nullptr;
+  owned_ = false;
+}
+
+bool csICCToneCurve::hold(csICCTag* tag, bool owned) {
+  reset();
+  csICCcurvTag* curv = dynamic_cast<csICCcurvTag*>(tag);
+  csICCparaTag* para = curv ? nullptr : dynamic_cast<csICCparaTag*>(tag);
+  if (!curv && !para) {
+    if (owned) delete tag;
+    return false;
+  }
+  tag_ = tag;
+  curv_ = curv;
+  para_ = para;
+  owned_ = owned;
+  return true;
+}
+
+bool csICCToneCurve::borrow(csICCTag* tag) { return hold(tag, false); }
+
+bool csICCToneCurve::adopt(csICCTag* tag) { return hold(tag, true); }
+
+bool csICCToneCurve::isValid() const {
+  return curv_ ? curv_->isValid() : para_ ? para_->isUsable() : false;
+}
+
+bool csICCToneCurve::prepare(bool inverse) {
+  if (!isValid()) {
+    logError("bad tone curve", "a tone curve that was refused when it was read cannot be used");
+    return false;
+  }
+  if (curv_) return true;  // both tables built with the tag
+  // One evaluation in each direction builds that table (logged on failure).
+  const uint16_t probe = 0;
+  uint16_t out;
+  if (para_->evaluate(&probe, &out, 1) != 0) return false;
+  return !inverse || para_->evaluateInverse(&probe, &out, 1) == 0;
+}
+
+int csICCToneCurve::tabulate(uint16_t* sixteen, float* fine) const {
+  if (!isValid()) return -1;
+  if (para_ && para_->functionType() == 0 && para_->gamma() == 1.0f) {  // the identity
+    for (uint32_t v = 0; v < 65536; ++v) {
+      if (sixteen) sixteen[v] = uint16_t(v);
+      if (fine) fine[v] = float(v);
+    }
+    return 0;
+  }
+  if (para_) {
+    // Its 16-bit table rounds the same function value.
+    for (uint32_t v = 0; v < 65536; ++v) {
+      const double y = para_->eval_clamped(v / 65535.0) * 65535.0;
+      if (sixteen) sixteen[v] = uint16_t(std::floor(y + 0.5));
+      if (fine) fine[v] = float(y);
+    }
+    return 0;
+  }
+  if (sixteen) std::memcpy(sixteen, curv_->forwardTable(), 65536 * sizeof(uint16_t));
+  if (!fine) return 0;
+  if (curv_->isIdentity()) {
+    for (uint32_t v = 0; v < 65536; ++v) fine[v] = float(v);
+  } else if (curv_->isGamma()) {
+    const double gamma = curv_->gamma();
+    for (uint32_t v = 0; v < 65536; ++v) fine[v] = float(std::pow(v / 65535.0, gamma) * 65535.0);
+  } else {
+    // The double form interpolates the entries unquantised.
+    for (uint32_t v = 0; v < 65536; ++v) {
+      const double x = v;
+      double y;
+      curv_->evaluate(&x, &y, 1);
+      fine[v] = float(y);
+    }
+  }
+  return 0;
+}
+
+int csICCToneCurve::evaluate(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                             size_t outStride) const {
+  if (curv_) return curv_->evaluate(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluate(in, out, uint32_t(count), uint32_t(inStride), uint32_t(outStride));
+  return -1;
+}
+
+int csICCToneCurve::evaluateInverse(const uint16_t* in, uint16_t* out, size_t count,
+                                    size_t inStride, size_t outStride) const {
+  if (curv_) return curv_->evaluateInverse(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluateInverse(in, out, uint32_t(count), uint32_t(inStride),
+                                  uint32_t(outStride));
+  return -1;
+}
+
+int csICCToneCurve::evaluate(const double* in, double* out, size_t count, size_t inStride,
+                             size_t outStride) const {
+  if (curv_) return curv_->evaluate(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluate(in, out, uint32_t(count), uint32_t(inStride), uint32_t(outStride));
+  return -1;
+}
+
+int csICCToneCurve::evaluateInverse(const double* in, double* out, size_t count, size_t inStride,
+                                    size_t outStride) const {
+  if (curv_) return curv_->evaluateInverse(in, out, count, inStride, outStride);
+  if (para_)
+    return para_->evaluateInverse(in, out, uint32_t(count), uint32_t(inStride),
+                                  uint32_t(outStride));
+  return -1;
+}

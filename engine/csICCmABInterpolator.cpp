@@ -1,0 +1,378 @@
+#include "csICCmABInterpolator.h"
+
+#include <cassert>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <type_traits>
+
+#include "csICCLog.h"
+#include "csICCPCS.h"
+#include "csICCToneCurve.h"
+#include "csICCmABTag.h"
+#include "csICCmft1Interpolator.h"
+#include "csICCmft2Interpolator.h"
+
+namespace {
+
+using Tag = csICCmABTag;
+constexpr uint32_t TABLE = 65536;
+// Bytes readable past the grid copy: the vector kernels fetch whole words.
+constexpr uint64_t GRID_SLACK = 8;
+
+inline size_t orDefault(size_t stride, uint32_t channels) { return stride ? stride : channels; }
+
+inline uint16_t round16(double v) {
+  if (!(v >= 0)) return 0;  // also NaN
+  return v >= 65535 ? 65535 : uint16_t(v + 0.5);
+}
+
+// An unrounded curve table at x (clamped to 0..65535): exact at whole
+// inputs, linear between them.
+inline double lerp(const float* t, double x) {
+  if (!(x > 0)) return t[0];
+  if (x >= 65535) return t[65535];
+  const uint32_t i = uint32_t(x);
+  return t[i] + (x - i) * (double(t[i + 1]) - t[i]);
+}
+
+}  // namespace
+
+csICCmABInterpolator::csICCmABInterpolator(csICCmABTag* tag)
+    : csICCmftInterpolator(nullptr), mab_(tag) {
+  for (unsigned i = 0; i < 12; ++i) mabMatrix_[i] = (i < 9 && i % 4 == 0) ? 1.0 : 0.0;
+  setup();
+}
+
+csICCmABInterpolator::~csICCmABInterpolator() {}
+
+// ------------------------------------------------------------------ setup
+
+// The unrounded tables of a curve set (identity curves get none) and, with
+// `sixteen`, each curve's 16-bit table as well (null for identity curves),
+// owned by the caller: one evaluation of the curve fills both.
+int csICCmABInterpolator::buildCurves(unsigned set, unsigned channels, uint16_t** sixteen) {
+  for (unsigned ch = 0; ch < channels; ++ch) {
+    csICCToneCurve curve;
+    if (!curve.adopt(mab_->makeCurve(Tag::Element(set), ch)) || !curve.isValid()) {
+      logError("bad lut tag", "tag '%4s': curve %u of a curve set cannot be evaluated",
+               SigText(mab_->signature()).text, ch);
+      return -1;
+    }
+    float* t = new (std::nothrow) float[TABLE];
+    fine_[set][ch].reset(t);
+    if (sixteen) sixteen[ch] = new (std::nothrow) uint16_t[TABLE];
+    if (!t || (sixteen && !sixteen[ch])) {
+      logError("out of memory", "no room for the curve tables of tag '%4s'",
+               SigText(mab_->signature()).text);
+      return -1;
+    }
+    curve.tabulate(sixteen ? sixteen[ch] : nullptr, t);
+    uint32_t v = 0;
+    while (v < TABLE && t[v] == float(v)) ++v;
+    if (v < TABLE) continue;
+    fine_[set][ch].reset();
+    if (sixteen) {
+      delete[] sixteen[ch];
+      sixteen[ch] = nullptr;
+    }
+  }
+  return 0;
+}
+
+// The base's input (or output) curves: each curve's 16-bit table, one table
+// for channels whose curves are byte for byte the same, and one shared
+// identity table for the channels without a curve or with an identity one.
+int csICCmABInterpolator::buildSide(bool output, unsigned set) {
+  const unsigned n = output ? nOut_ : nIn_;
+  uint16_t** slots = output ? expandedOutput_ : expandedInput_;
+  bool* identity = output ? identityOutput_ : identityInput_;
+  uint16_t* own[MAX_CHANNELS] = {nullptr};
+  if (set != NO_SET && buildCurves(set, n, own) != 0) {
+    for (uint16_t* t : own) delete[] t;
+    return -1;
+  }
+  uint16_t* identityTable = nullptr;
+  for (unsigned ch = 0; ch < n; ++ch) {
+    if (own[ch]) {
+      uint32_t size = 0, otherSize = 0;
+      const uint8_t* block = mab_->curveData(Tag::Element(set), ch, &size);
+      for (unsigned other = 0; other < ch && !slots[ch]; ++other) {
+        const uint8_t* o = mab_->curveData(Tag::Element(set), other, &otherSize);
+        if (own[other] && otherSize == size && std::memcmp(o, block, size) == 0)
+          slots[ch] = slots[other];
+      }
+      if (slots[ch]) {
+        delete[] own[ch];
+        own[ch] = nullptr;
+      } else {
+        slots[ch] = own[ch];
+      }
+      continue;
+    }
+    if (!identityTable) {
+      identityTable = new (std::nothrow) uint16_t[TABLE];
+      if (!identityTable) {
+        logError("out of memory", "no room for the curve tables of tag '%4s'",
+                 SigText(mab_->signature()).text);
+        for (unsigned rest = ch; rest < n; ++rest) delete[] own[rest];
+        return -1;
+      }
+      for (uint32_t v = 0; v < TABLE; ++v) identityTable[v] = uint16_t(v);
+    }
+    slots[ch] = identityTable;
+    identity[ch] = true;
+  }
+  return 0;
+}
+
+// A host-order copy of the CLUT, or, without one, the identity: two points per
+// input, output k at 255 where coordinate k is 1 (exact with the 1-byte cell).
+int csICCmABInterpolator::buildGrid() {
+  uint64_t bytes;
+  if (mab_->has(Tag::CLUT)) {
+    byteGrid_ = mab_->bytesPerEntry() == 1;
+    bytes = mab_->gridBytes();
+    for (unsigned d = 0; d < nIn_ && d < MAX_CHANNELS; ++d) {
+      gridPoints_[d] = mab_->numGridPoints(d);
+      stride_[d] = mab_->stride(d);
+    }
+  } else {
+    byteGrid_ = true;
+    bytes = uint64_t(nOut_) << nIn_;
+    for (unsigned d = 0; d < nIn_ && d < MAX_CHANNELS; ++d) {
+      gridPoints_[d] = 2;
+      stride_[d] = nOut_ << (nIn_ - 1 - d);
+    }
+  }
+  grid_.reset(new (std::nothrow) uint8_t[bytes + GRID_SLACK]);
+  if (!grid_) {
+    logError("out of memory", "no room for a copy of the %llu-byte grid of tag '%4s'",
+             static_cast<unsigned long long>(bytes), SigText(mab_->signature()).text);
+    return -1;
+  }
+  uint8_t* g = grid_.get();
+  std::memset(g + bytes, 0, GRID_SLACK);
+  if (!mab_->has(Tag::CLUT)) {
+    for (uint64_t point = 0; point < (uint64_t(1) << nIn_); ++point)
+      for (unsigned k = 0; k < nOut_; ++k)
+        g[point * nOut_ + k] = ((point >> (nIn_ - 1 - k)) & 1) ? 255 : 0;
+  } else if (byteGrid_) {
+    std::memcpy(g, mab_->gridData(), bytes);
+  } else {
+    const uint8_t* src = mab_->gridData();
+    for (uint64_t i = 0; i < bytes; i += 2) {
+      const uint16_t v = readU16(src + i);
+      std::memcpy(g + i, &v, 2);
+    }
+  }
+  bytesPerEntry_ = byteGrid_ ? 1 : 2;
+  gridData_ = g;
+  gridBytes_ = bytes;
+  gridReadable_ = bytes + GRID_SLACK;
+  for (unsigned d = 0; d < nIn_ && d < MAX_CHANNELS; ++d) gm1_[d] = uint32_t(gridPoints_[d] - 1);
+  return 0;
+}
+
+int csICCmABInterpolator::setup() {
+  valid_ = false;
+  nIn_ = nOut_ = 0;
+  if (!mab_) {
+    logFatal("null pointer", "version 4 table interpolator set up with a null tag");
+    return -1;
+  }
+  if (!mab_->isValid()) {
+    logError("bad lut tag", "tag '%4s' was refused when it was read; it cannot be evaluated",
+             SigText(mab_->signature()).text);
+    return -1;
+  }
+  nIn_ = mab_->numInputChannels();
+  nOut_ = mab_->numOutputChannels();
+  const bool aToB = mab_->isAToB();
+  const bool matrix = mab_->has(Tag::MATRIX);
+  const bool hasM = mab_->has(Tag::M_CURVES), hasB = mab_->has(Tag::B_CURVES);
+  const unsigned a = mab_->has(Tag::A_CURVES) ? unsigned(Tag::A_CURVES) : NO_SET;
+  const unsigned m = hasM ? unsigned(Tag::M_CURVES) : NO_SET;
+  const unsigned b = hasB ? unsigned(Tag::B_CURVES) : NO_SET;
+  // The connection side of the CLUT: one step when a matrix or both M and B
+  // curves are there, otherwise the one curve set as the base's curves.
+  Step connection;
+  connection.active = matrix || (hasM && hasB);
+  connection.matrix = matrix;
+  connection.first = aToB ? m : b;
+  connection.second = aToB ? b : m;
+  const unsigned single = connection.active ? NO_SET : hasM ? m : b;
+  (aToB ? post_ : pre_) = connection;
+  inSet_ = aToB ? a : single;
+  outSet_ = aToB ? single : a;
+
+  // The base's curves with their 16-bit tables, the steps' curves without.
+  int rc = buildSide(false, inSet_) | buildSide(true, outSet_);
+  for (unsigned set : {a, m, b})
+    if (rc == 0 && set != NO_SET && set != inSet_ && set != outSet_)
+      rc = buildCurves(set, mab_->numCurves(Tag::Element(set)), nullptr);
+  if (rc != 0 || buildGrid() != 0) {
+    nIn_ = nOut_ = 0;
+    return -1;
+  }
+  double e[12];
+  mab_->getMatrix(e);
+  for (unsigned i = 0; i < 12; ++i) mabMatrix_[i] = i < 9 ? e[i] : e[i] * 65535.0;
+  valid_ = true;
+  return 0;
+}
+
+// ------------------------------------------------------------ the steps
+
+// One pre- or post-step on n channels (three when it has a matrix), from
+// `in` into v, unrounded.
+template <typename T>
+void csICCmABInterpolator::step(const Step& s, const T* in, double* v, unsigned n) const {
+  for (unsigned c = 0; c < n; ++c) {
+    const float* t = fine(s.first, c);
+    v[c] = !t ? double(in[c]) : std::is_integral<T>::value ? t[uint32_t(in[c])] : lerp(t, in[c]);
+  }
+  if (s.matrix) {
+    const double* e = mabMatrix_;
+    const double x0 = v[0], x1 = v[1], x2 = v[2];
+    for (unsigned r = 0; r < 3; ++r)
+      v[r] = e[3 * r] * x0 + e[3 * r + 1] * x1 + e[3 * r + 2] * x2 + e[9 + r];
+  }
+  for (unsigned c = 0; c < n; ++c)
+    if (const float* t = fine(s.second, c)) v[c] = lerp(t, v[c]);
+}
+
+void csICCmABInterpolator::pre16(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                 size_t outStride) const {
+  double v[MAX_CHANNELS];
+  for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+    step(pre_, in, v, nIn_);
+    for (unsigned c = 0; c < nIn_; ++c) out[c] = round16(v[c]);
+  }
+}
+
+void csICCmABInterpolator::post16(uint16_t* buf, size_t count, size_t stride) const {
+  double v[MAX_CHANNELS];
+  for (size_t p = 0; p < count; ++p, buf += stride) {
+    step(post_, buf, v, nOut_);
+    for (unsigned c = 0; c < nOut_; ++c) buf[c] = round16(v[c]);
+  }
+}
+
+void csICCmABInterpolator::inputCurves(const uint16_t* in, uint16_t* out, size_t count,
+                                       size_t inStride, size_t outStride) {
+  if (!valid_) return;
+  inStride = orDefault(inStride, nIn_);
+  outStride = orDefault(outStride, nIn_);
+  if (hasPreSteps()) {
+    pre16(in, out, count, inStride, outStride);
+    in = out;
+    inStride = outStride;
+  }
+  curves16(false, in, out, count, inStride, outStride);
+}
+
+void csICCmABInterpolator::outputCurves(const uint16_t* in, uint16_t* out, size_t count,
+                                        size_t inStride, size_t outStride) {
+  if (!valid_) return;
+  outStride = orDefault(outStride, nOut_);
+  curves16(true, in, out, count, inStride, outStride);
+  if (hasPostSteps()) post16(out, count, outStride);
+}
+
+void csICCmABInterpolator::interpolateGrid(const uint16_t* in, uint16_t* out, size_t count,
+                                           size_t inStride, size_t outStride) {
+  if (byteGrid_)
+    gridStep16<csICCmft1Interpolator::Cell>(in, out, count, inStride, outStride);
+  else
+    gridStep16<csICCmft2Interpolator::Cell>(in, out, count, inStride, outStride);
+}
+
+// The version 2 pipeline (fused, vector kernels) when there is nothing
+// around it; otherwise each step over the whole buffer in turn, the input
+// buffer being scratch.
+int csICCmABInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                    size_t outStride, bool v4ToV2In, bool v2ToV4Out) {
+  if (!hasPreSteps() && !hasPostSteps())
+    return csICCmftInterpolator::convert16(in, out, count, inStride, outStride, v4ToV2In,
+                                           v2ToV4Out);
+  if (!readyToConvert()) return -1;
+  inStride = orDefault(inStride, nIn_);
+  outStride = orDefault(outStride, nOut_);
+  if (count == 0) return 0;
+  if (v4ToV2In) lab16v4ToV2(in, in, int(count), int(inStride), int(inStride));
+  if (applyInputCurves_) inputCurves(in, in, count, inStride, inStride);
+  interpolateGrid(in, out, count, inStride, outStride);
+  if (applyOutputCurves_) outputCurves(out, out, count, outStride, outStride);
+  if (v2ToV4Out) lab16v2ToV4(out, out, int(count), int(outStride), int(outStride));
+  return 0;
+}
+
+// ------------------------------------------------------------- double steps
+
+void csICCmABInterpolator::sideDouble(bool output, const double* in, double* out, size_t count,
+                                      size_t inStride, size_t outStride) const {
+  const unsigned n = output ? nOut_ : nIn_;
+  const Step& s = output ? post_ : pre_;
+  const unsigned set = output ? outSet_ : inSet_;
+  inStride = orDefault(inStride, n);
+  outStride = orDefault(outStride, n);
+  double v[MAX_CHANNELS];
+  for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
+    for (unsigned c = 0; c < n; ++c) v[c] = in[c];
+    if (!output && s.active) step(s, in, v, n);
+    for (unsigned c = 0; c < n; ++c)
+      if (const float* t = fine(set, c)) v[c] = lerp(t, v[c]);
+    if (output && s.active) step(s, v, v, n);
+    for (unsigned c = 0; c < n; ++c) out[c] = v[c];
+  }
+}
+
+void csICCmABInterpolator::inputCurves(const double* in, double* out, size_t count, size_t inStride,
+                                       size_t outStride) {
+  if (valid_) sideDouble(false, in, out, count, inStride, outStride);
+}
+
+void csICCmABInterpolator::outputCurves(const double* in, double* out, size_t count,
+                                        size_t inStride, size_t outStride) {
+  if (valid_) sideDouble(true, in, out, count, inStride, outStride);
+}
+
+// Planar forms: one pixel at a time through the interleaved steps.
+template <typename T>
+void csICCmABInterpolator::planarSide(bool output, const T* const* in, T* const* out,
+                                      size_t count) {
+  if (!valid_) return;
+  const unsigned n = output ? nOut_ : nIn_;
+  for (unsigned c = 0; c < n; ++c) {
+    assert(in[c] != 0 && "raw_in[iin] != 0");
+    assert(out[c] != 0 && "raw_out[iout] != 0");
+  }
+  T px[MAX_CHANNELS];
+  for (size_t p = 0; p < count; ++p) {
+    for (unsigned c = 0; c < n; ++c) px[c] = in[c][p];
+    if (output)
+      outputCurves(px, px, 1, n, n);
+    else
+      inputCurves(px, px, 1, n, n);
+    for (unsigned c = 0; c < n; ++c) out[c][p] = px[c];
+  }
+}
+
+void csICCmABInterpolator::inputCurves(const uint16_t* const* in, uint16_t* const* out,
+                                       size_t count) {
+  planarSide(false, in, out, count);
+}
+
+void csICCmABInterpolator::inputCurves(const double* const* in, double* const* out, size_t count) {
+  planarSide(false, in, out, count);
+}
+
+void csICCmABInterpolator::outputCurves(const uint16_t* const* in, uint16_t* const* out,
+                                        size_t count) {
+  planarSide(true, in, out, count);
+}
+
+void csICCmABInterpolator::outputCurves(const double* const* in, double* const* out, size_t count) {
+  planarSide(true, in, out, count);
+}
