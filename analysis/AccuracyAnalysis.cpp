@@ -11,6 +11,7 @@
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "LabConverter.h"
+#include "VectorState.h"
 #include "csICCProfile.h"
 
 namespace {
@@ -107,6 +108,7 @@ const IntentAccuracy* AccuracyAnalysis::forIntent(int intent) const {
 
 bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAnalysis* out,
                      unsigned threads) {
+  resetVectorState();
   if (!out) return false;
   *out = AccuracyAnalysis();
   const int n = device.channels;

@@ -5,6 +5,7 @@
 
 #include "LabConverter.h"
 #include "UnionBoundary.h"
+#include "VectorState.h"
 #include "csICCCodec.h"
 #include "csICCmABTag.h"
 #include "csICCmftTag.h"
@@ -120,6 +121,7 @@ int defaultDeviceGrid(int tableGrid) {
 
 GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
                                const GamutSurfaceOptions& options) {
+  resetVectorState();
   GamutSurface s;
   s.intent = intent;
   if (intent < 0 || intent > 9) return failed(s, "intent must be 0 to 9");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "VectorState.h"
 #include "csICCmABInterpolator.h"
 #include "csICCmABTag.h"
 #include "csICCmftInterpolator.h"
@@ -114,6 +115,7 @@ void latticeSums(csICCmftInterpolator& interp, unsigned nOut, Sums& sums) {
 }  // namespace
 
 int computeInkLimits(csICCmftInterpolator* interp, InkLimits* out) {
+  resetVectorState();
   if (!interp || !interp->isValid() || !out) return -1;
   const uint32_t nIn = interp->numInputChannels();
   const uint32_t nOut = interp->numOutputChannels();

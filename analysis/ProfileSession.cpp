@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "LabConverter.h"
+#include "VectorState.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ ProfileSession::~ProfileSession() = default;
 
 ProfileSession::Outcome ProfileSession::openFile(const std::string& path, int grayIndex,
                                                  int mapIndex) {
+  resetVectorState();  // parametric curves build their tables as they are read
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return failed(Failure::OpenFailed);
   auto profile = std::make_unique<csICCProfile>();
@@ -82,6 +84,7 @@ ProfileSession::Outcome ProfileSession::openFile(const std::string& path, int gr
 
 ProfileSession::Outcome ProfileSession::openMemory(const uint8_t* data, size_t size, int grayIndex,
                                                    int mapIndex) {
+  resetVectorState();
   auto profile = std::make_unique<csICCProfile>();
   if (profile->setProfile(data, size) != 0) return failed(Failure::ReadFailed);
   return accept(std::move(profile), grayIndex, mapIndex);
@@ -122,6 +125,7 @@ int ProfileSession::prepare(csICCProfileConverter& converter, std::optional<Inte
   const IntentChoice choice = intentForIndex(index);
   if (prepared && *prepared == choice) return 0;
   prepared.reset();
+  resetVectorState();
   ++preparations_;
   const int result = prepareForIndex(&converter, index);
   if (result == 0) prepared = choice;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "VectorState.h"
 #include "csICCPCS.h"
 #include "csICCProfileConverter.h"
 #include "csICCmftTag.h"
@@ -33,6 +34,7 @@ double ToneValueAnalysis::at(int channel, int percent) const {
 
 bool computeToneValueIncrease(csICCProfileConverter* tvi, const DeviceKind& device,
                               const double* corrections, ToneValueAnalysis* out) {
+  resetVectorState();
   if (!out) return false;
   *out = ToneValueAnalysis();
   const int numChannels = device.channels;

@@ -2,7 +2,6 @@
 
 #include "ProfileInfoForm.h"
 #include "QvrnFramework.h"
-#include "VectorState.h"
 
 #include <QApplication>
 #include <QFile>
@@ -71,7 +70,6 @@ int runGamutry(int& argc, char** argv) {
   // QApplication takes its own options (-platform, -style, ...) out of argv
   // first; what is left is the program's command line.
   QApplication app(argc, argv);
-  resetVectorState();  // the toolkit's start-up leaves them dirty (see there)
   std::unique_ptr<ProfileInfoForm> window = startUp(argc, argv);
   QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
   const int result = app.exec();
