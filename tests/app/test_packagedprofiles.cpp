@@ -98,8 +98,8 @@ class PackagedProfilesTest : public QObject {
   void screenshots();
 
  private:
-  // Loads `path` and checks every tab of the window; false (with the
-  // failure recorded) when something is missing.
+  // Loads `path` and checks every tab of the window (a failed check ends
+  // the test function, as QVERIFY does).
   void checkEveryTab(ProfileInfoForm& w, const QString& path);
 
   QTemporaryDir settingsDir_;
