@@ -10,9 +10,9 @@
 #include "CIEDE2000.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
+#include "LabConverter.h"
+#include "VectorState.h"
 #include "csICCProfile.h"
-#include "csICCProfileConverter.h"
-#include "csICCmftTag.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ void decodeLab(const double* v, double* lab) {
   lab[2] = v[2] / 257.0 - 128.0;
 }
 
+// Lab on the connection-space side, whatever the profile's is.
 std::unique_ptr<Converter> prepared(csICCProfile* profile, int dir, int intent) {
-  auto c = std::make_unique<Converter>(profile, dir, intent, Converter::RELATIVE);
+  auto c = std::make_unique<LabConverter>(profile, dir, intent, Converter::RELATIVE);
   if (c->prepare() != 0) return nullptr;
   return c;
 }
@@ -40,16 +41,24 @@ csICCTag* separationTag(csICCProfile* profile, int intent) {
   return profile->tagTable().findTag(makeSig(name));
 }
 
+bool hasSeparationTables(csICCProfile* profile) {
+  for (int intent = 0; intent < 3; ++intent)
+    if (separationTag(profile, intent)) return true;
+  return false;
+}
+
 // The separation converter of `intent` when the profile holds that intent's
-// own table and the converter evaluates it (not the intent-0 fallback).
+// own table and the converter evaluates it (not the intent-0 fallback). For
+// a profile without separation tables (`tag` null): the converter when it
+// inverts the matrix and tone curves or the gray curve.
 std::unique_ptr<Converter> separation(csICCProfile* profile, int intent) {
   csICCTag* tag = separationTag(profile, intent);
-  if (!tag) return nullptr;
   std::unique_ptr<Converter> c = prepared(profile, Converter::B2A, intent);
   if (!c) return nullptr;
+  if (!tag) return c->usesMatrixTRC() || c->usesGrayTRC() ? std::move(c) : nullptr;
   // A lookup table is used as it is; any other tag under the name is left
   // to the converter only when it is not a lookup table it fell back from.
-  if (c->table() && c->table() != dynamic_cast<csICCmftTag*>(tag)) return nullptr;
+  if (c->tableTag() && c->tableTag() != tag) return nullptr;
   return c;
 }
 
@@ -99,6 +108,7 @@ const IntentAccuracy* AccuracyAnalysis::forIntent(int intent) const {
 
 bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAnalysis* out,
                      unsigned threads) {
+  resetVectorState();
   if (!out) return false;
   *out = AccuracyAnalysis();
   const int n = device.channels;
@@ -128,14 +138,18 @@ bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAn
   });
 
   out->numChannels = n;
+  // Without separation tables the converter inverts the matrix and curves
+  // (or the gray curve): one colorimetric separation for every intent,
+  // reported once, as relative colorimetric.
+  const bool inverted = !hasSeparationTables(profile);
   for (int intent = 0; intent < 3; ++intent) {
-    if (!separationTag(profile, intent)) continue;
+    if (inverted ? intent != 1 : !separationTag(profile, intent)) continue;
     std::vector<std::unique_ptr<Converter>> sep(threads);
     if ((sep[0] = separation(profile, intent)) && sep[0]->numOutputChannels() != n) sep[0].reset();
     for (unsigned w = 1; w < threads && sep[0]; ++w)
       if (!(sep[w] = prepared(profile, Converter::B2A, intent))) sep[0].reset();
     if (!sep[0]) {
-      out->refused.push_back(intent);
+      if (!inverted) out->refused.push_back(intent);
       continue;
     }
 

@@ -8,7 +8,7 @@
 // holds (a B2An lookup table that the converter uses as it is; an intent
 // without one would only repeat B2A0 through the converter's fallback and is
 // left out), every device value of an 11-step grid per channel (0, 10, ...,
-// 100 %) is
+// 100 %; a gray device's 11-step ramp) is
 //
 //   proofed     Lab    = A2B1(device)        relative colorimetric proofing
 //   separated   device' = B2An(Lab)
@@ -20,6 +20,13 @@
 // Gray separation tab reports it, from the grid nodes of that B2A table
 // (computeInkLimits). Everything runs in the converters' double path, whole
 // buffers at a time; A2B1 falls back to A2B0 as the converter does.
+//
+// A profile without separation tables whose B2A direction inverts its
+// colorant matrix and tone curves (an RGB display) or its gray curve has one
+// separation for every intent: it is reported once, as intent 1 (relative
+// colorimetric, which is what the inversion is).
+//
+// The converters speak Lab whatever the connection space (LabConverter).
 //
 // From the same tables, the gray balance: the Gray separation tab's neutral
 // ramp (250 steps, L* 0..100, a* = b* = 0) through B2An and back through A2B1,

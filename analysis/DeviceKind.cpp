@@ -3,7 +3,7 @@
 namespace {
 
 constexpr ChartColor CYAN{0, 255, 255}, MAGENTA{255, 0, 255}, YELLOW{255, 255, 0}, BLACK{0, 0, 0};
-constexpr ChartColor RED{255, 0, 0}, GREEN{0, 255, 0}, BLUE{0, 0, 255};
+constexpr ChartColor RED{255, 0, 0}, GREEN{0, 255, 0}, BLUE{0, 0, 255}, WHITE{255, 255, 255};
 
 DeviceKind cmyk() {
   DeviceKind k;
@@ -12,9 +12,11 @@ DeviceKind cmyk() {
   k.name = "CMYK";
   const char* const names[4] = {"Cyan", "Magenta", "Yellow", "Black"};
   const ChartColor inks[4] = {CYAN, MAGENTA, YELLOW, BLACK};
+  const int components[4] = {0, 1, 2, 1};
   for (int c = 0; c < 4; ++c) {
     k.channelNames[c] = names[c];
     k.inkColors[c] = k.channelColors[c] = inks[c];
+    k.toneComponents[c] = components[c];
   }
   k.hasBlack = true;
   return k;
@@ -42,10 +44,25 @@ DeviceKind rgb() {
   return k;
 }
 
+// One channel, 65535 the paper (or the display's white): measured by Y, its
+// ink black, its device value drawn in white (a lightness) on the charts.
+DeviceKind gray() {
+  DeviceKind k;
+  k.space = makeSig("GRAY");
+  k.channels = 1;
+  k.name = "Gray";
+  k.channelNames[0] = "Gray";
+  k.inkColors[0] = BLACK;
+  k.channelColors[0] = WHITE;
+  k.toneComponents[0] = 1;
+  k.complementOfInk = true;
+  return k;
+}
+
 }  // namespace
 
 const DeviceKind* DeviceKind::forSpace(icSig space) {
-  static const DeviceKind kinds[] = {cmyk(), cmy(), rgb()};
+  static const DeviceKind kinds[] = {cmyk(), cmy(), rgb(), gray()};
   for (const DeviceKind& k : kinds)
     if (k.space == space) return &k;
   return nullptr;

@@ -3,12 +3,14 @@
 
 // What the program knows about each device colour space it analyses, resolved
 // once from the profile's colour-space signature: everything the tabs, the
-// window and the report need to tell a CMYK press from a CMY printer or an
-// RGB device, so that none of them compares signatures itself.
+// window and the report need to tell a CMYK press from a CMY printer, an RGB
+// device or a gray one, so that none of them compares signatures itself.
 //
 // An RGB device is read as the complement of CMY: its channel k at 65535 is
 // "no ink", so its ramps start at white and its tone value curves carry the
-// colours and captions of the CMY inks. No Qt.
+// colours and captions of the CMY inks. A gray device (ICC gray: 0 black,
+// 65535 white) is read the same way: one channel whose 65535 is paper, or
+// the display's white. No Qt.
 
 #include <cstdint>
 
@@ -23,25 +25,34 @@ struct DeviceKind {
   static constexpr int MAX_CHANNELS = 4;
 
   icSig space = 0;
-  int channels = 0;       // 4 for CMYK, 3 for CMY and RGB
-  const char* name = "";  // "CMYK", "CMY", "RGB" (shown untranslated)
+  int channels = 0;       // 4 for CMYK, 3 for CMY and RGB, 1 for gray
+  const char* name = "";  // "CMYK", "CMY", "RGB", "Gray" (shown untranslated)
   // Captions of the channels (to be translated by whoever shows them):
   // "Cyan", "Magenta", "Yellow" and, for CMYK, "Black"; an RGB device
-  // carries the CMY captions. Entries past `channels` are empty.
+  // carries the CMY captions; a gray device's one channel is "Gray". Entries
+  // past `channels` are empty.
   const char* channelNames[MAX_CHANNELS] = {"", "", "", ""};
   // The ink each channel stands for: the tone value curves' colours.
   ChartColor inkColors[MAX_CHANNELS];
   // The colour of the device value itself: the gray separation curves'
-  // colours (red, green, blue for RGB; the inks otherwise).
+  // colours (red, green, blue for RGB; white for gray; the inks otherwise).
   ChartColor channelColors[MAX_CHANNELS];
-  // Device value 65535 is no ink (RGB): ramps start at 65535 on every channel
-  // and the gray separation is drawn on 0..255.
+  // The tristimulus component (0 X, 1 Y, 2 Z) each channel's tone value is
+  // measured by: the one its ink absorbs most (X for cyan, Y for magenta,
+  // Z for yellow; Y for black and gray, which absorb evenly).
+  int toneComponents[MAX_CHANNELS] = {1, 1, 1, 1};
+  // Device value 65535 is no ink (RGB, gray): ramps start at 65535 on every
+  // channel and the gray separation is drawn on 0..255.
   bool complementOfInk = false;
   // The fourth channel is black (CMYK): K max and K start apply.
   bool hasBlack = false;
 
-  // The kind of a colour space the program analyses ('CMYK', 'CMY ', 'RGB '),
-  // or null for any other.
+  // The device's colours fill a volume of CIELAB (three channels or more);
+  // a gray device's lie on the neutral axis.
+  bool spansVolume() const { return channels >= 3; }
+
+  // The kind of a colour space the program analyses ('CMYK', 'CMY ', 'RGB ',
+  // 'GRAY'), or null for any other.
   static const DeviceKind* forSpace(icSig space);
 };
 

@@ -5,8 +5,10 @@
 
 #include "GamutSurface.h"
 #include "MeshIntersection.h"
+#include "VectorState.h"
 
 GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& other, int threads) {
+  resetVectorState();
   GamutComparison c;
   if (!gamut.valid || !other.valid) return c;
   c.valid = true;

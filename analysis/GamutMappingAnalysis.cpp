@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "VectorState.h"
 #include "csICCProfileConverter.h"
 #include "csICCmftTag.h"
 
@@ -64,6 +65,7 @@ int gamutChromaLineChannel(int hueChannel, int line) { return hueChannel * line 
 
 bool computeGamutMapping(csICCProfileConverter* map, csICCProfileConverter* a2b, double hue,
                          GamutMapping* out) {
+  resetVectorState();
   if (!out) return false;
   *out = GamutMapping();
   if (!map || !a2b) return false;

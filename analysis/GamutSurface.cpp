@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LabConverter.h"
 #include "UnionBoundary.h"
+#include "VectorState.h"
 #include "csICCCodec.h"
-#include "csICCPCS.h"
-#include "csICCProfileConverter.h"
+#include "csICCmABTag.h"
 #include "csICCmftTag.h"
 
 namespace {
@@ -98,6 +99,19 @@ TriangleMesh thinnedSquares(const std::vector<Point3>& samples, size_t squares, 
 
 }  // namespace
 
+namespace {
+
+// Grid points along the first input of the converter's table, of either
+// table type; 0 for the tone-curve paths.
+int tableGridPoints(const csICCProfileConverter& conv) {
+  if (const csICCmftTag* v2 = conv.table()) return v2->numGridPoints(0);
+  if (const auto* v4 = dynamic_cast<const csICCmABTag*>(conv.tableTag()))
+    return v4->numGridPoints(0);
+  return 0;
+}
+
+}  // namespace
+
 int defaultDeviceGrid(int tableGrid) {
   if (tableGrid < 2) return MIN_CELLS + 1;
   const int cells = tableGrid - 1;
@@ -107,6 +121,7 @@ int defaultDeviceGrid(int tableGrid) {
 
 GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
                                const GamutSurfaceOptions& options) {
+  resetVectorState();
   GamutSurface s;
   s.intent = intent;
   if (intent < 0 || intent > 9) return failed(s, "intent must be 0 to 9");
@@ -115,13 +130,23 @@ GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
   if (options.whiteMode != csICCProfileConverter::RELATIVE &&
       options.whiteMode != csICCProfileConverter::ABSOLUTE)
     return failed(s, "white mode must be 0 or 1");
-  csICCProfileConverter conv(&profile, csICCProfileConverter::A2B, intent, options.whiteMode);
+  // Lab whatever the connection space: XYZ is taken to Lab on D50.
+  LabConverter conv(&profile, csICCProfileConverter::A2B, intent, options.whiteMode);
   if (conv.prepare() != 0) return failed(s, "no proofing table for this intent");
   const int channels = conv.numInputChannels();
   const icSig pcs = *conv.outputSpace();
-  const bool xyz = pcs == makeSig("XYZ ");
-  if (conv.numOutputChannels() != 3 || (!xyz && pcs != makeSig("Lab ")))
+  if (conv.numOutputChannels() != 3 || (pcs != makeSig("XYZ ") && pcs != makeSig("Lab ")))
     return failed(s, "the proofing table does not give Lab or XYZ");
+  if (channels == 1) {
+    // The device's darkest and lightest colour: the ends of its segment.
+    double ends[2] = {0.0, 65535.0}, lab[6];
+    conv.convert(ends, lab, 2, 1, 3);
+    s.channels = 1;
+    s.neutralAxis = true;
+    s.axisLightness[0] = lab[0] * 100.0 / 65535.0;
+    s.axisLightness[1] = lab[3] * 100.0 / 65535.0;
+    return failed(s, "a gray device has no gamut volume: its colours lie on the neutral axis");
+  }
   if (channels < MIN_CHANNELS || channels > MAX_CHANNELS)
     return failed(s, "gamut solids are computed for devices with 3 to 6 channels");
   s.channels = channels;
@@ -133,7 +158,7 @@ GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
         squares.push_back({p, q, bits});
 
   int n = options.deviceGrid;
-  if (n == 0) n = defaultDeviceGrid(conv.table() ? conv.table()->numGridPoints(0) : 0);
+  if (n == 0) n = defaultDeviceGrid(tableGridPoints(conv));
   n = std::max(2, std::min(MAX_GRID, n));
   if (channels > 4)
     while (n > 2 && squares.size() * size_t(n) * size_t(n) > SAMPLE_BUDGET) --n;
@@ -160,16 +185,9 @@ GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
 
   ShellSet set;
   set.vertices.resize(count);
-  if (xyz) {
-    for (double& v : pcsValues) v *= 100.0 / 32768.0;
-    xyzToLab(pcsValues.data(), pcsValues.data(), int(count));
-    for (size_t i = 0; i < count; ++i)
-      set.vertices[i] = {pcsValues[3 * i], pcsValues[3 * i + 1], pcsValues[3 * i + 2]};
-  } else {
-    for (size_t i = 0; i < count; ++i)
-      set.vertices[i] = {pcsValues[3 * i] * 100.0 / 65535.0, pcsValues[3 * i + 1] / 257.0 - 128.0,
-                         pcsValues[3 * i + 2] / 257.0 - 128.0};
-  }
+  for (size_t i = 0; i < count; ++i)
+    set.vertices[i] = {pcsValues[3 * i] * 100.0 / 65535.0, pcsValues[3 * i + 1] / 257.0 - 128.0,
+                       pcsValues[3 * i + 2] / 257.0 - 128.0};
   for (const Point3& v : set.vertices)
     for (double c : v)
       if (!std::isfinite(c))

@@ -36,7 +36,9 @@
 // than 0.01 %.
 //
 // Channels: 3 to 6 (more facets and squares with each channel; for more than
-// four the device grid is reduced so that about 60 000 samples remain).
+// four the device grid is reduced so that about 60 000 samples remain). A
+// gray device has no volume (its colours lie on the neutral axis): refused
+// with a reason that says so, and the segment of the axis it covers.
 // Lab PCS, or XYZ PCS (converted to Lab on D50).
 
 #include <cstdint>
@@ -87,6 +89,10 @@ struct GamutSurface {
   // where the device cube's edges put them.
   TriangleMesh shell;
   double volume = 0;  // cubic CIELAB units
+  // A gray device (not valid): L* of its darkest (device value 0) and
+  // lightest (65535) colour, the segment of the neutral axis it covers.
+  bool neutralAxis = false;
+  double axisLightness[2] = {0, 0};
 };
 
 // The surface for `intent` (0..9; the converter falls back to table 0 when

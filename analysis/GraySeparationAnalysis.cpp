@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VectorState.h"
 #include "csICCProfileConverter.h"
 #include "csICCmftTag.h"
 
@@ -14,6 +15,7 @@ uint16_t grayRampCode(int step) {
 
 bool computeGraySeparation(csICCProfileConverter* gray, const DeviceKind& device,
                            GraySeparation* out) {
+  resetVectorState();
   if (!out) return false;
   *out = GraySeparation();
   const int numChannels = device.channels;

@@ -1,14 +1,30 @@
 #include "ProfileSession.h"
 
 #include <cstdio>
+#include <initializer_list>
+
+#include "LabConverter.h"
+#include "VectorState.h"
 
 namespace {
 
 bool isOutputClass(icSig cls) { return cls == makeSig("prtr") || cls == makeSig("mntr"); }
 
-bool hasA2BTable(const csICCTagTable& tags) {
+bool isConnectionSpace(icSig pcs) { return pcs == makeSig("Lab ") || pcs == makeSig("XYZ "); }
+
+bool hasAll(const csICCTagTable& tags, std::initializer_list<icSig> signatures) {
+  for (icSig sig : signatures)
+    if (!tags.hasTag(sig)) return false;
+  return true;
+}
+
+// A way from device values to the connection space, as the converter looks
+// for one: an A2B table, or the tone-curve forms without tables.
+bool hasProofingTransform(const csICCProfile& profile) {
+  const csICCTagTable& tags = profile.tagTable();
   return tags.hasTag(makeSig("A2B0")) || tags.hasTag(makeSig("A2B1")) ||
-         tags.hasTag(makeSig("A2B2"));
+         tags.hasTag(makeSig("A2B2")) ||
+         ProfileSession::toneCurves(profile) != ProfileSession::ToneCurves::None;
 }
 
 ProfileSession::Outcome failed(ProfileSession::Failure failure, const char* text = nullptr) {
@@ -19,6 +35,19 @@ ProfileSession::Outcome failed(ProfileSession::Failure failure, const char* text
 }
 
 }  // namespace
+
+ProfileSession::ToneCurves ProfileSession::toneCurves(const csICCProfile& profile) {
+  const csICCProfileHeader& header = profile.header();
+  const csICCTagTable& tags = profile.tagTable();
+  if (header.colorSpace() == makeSig("RGB ") && header.pcs() == makeSig("XYZ ") &&
+      hasAll(tags, {makeSig("rXYZ"), makeSig("gXYZ"), makeSig("bXYZ"), makeSig("rTRC"),
+                    makeSig("gTRC"), makeSig("bTRC")}))
+    return ToneCurves::Matrix;
+  if (header.colorSpace() == makeSig("GRAY") && isConnectionSpace(header.pcs()) &&
+      tags.hasTag(makeSig("kTRC")))
+    return ToneCurves::Gray;
+  return ToneCurves::None;
+}
 
 ProfileSession::IntentChoice ProfileSession::intentForIndex(int index) {
   IntentChoice choice;
@@ -43,6 +72,7 @@ ProfileSession::~ProfileSession() = default;
 
 ProfileSession::Outcome ProfileSession::openFile(const std::string& path, int grayIndex,
                                                  int mapIndex) {
+  resetVectorState();  // parametric curves build their tables as they are read
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return failed(Failure::OpenFailed);
   auto profile = std::make_unique<csICCProfile>();
@@ -54,6 +84,7 @@ ProfileSession::Outcome ProfileSession::openFile(const std::string& path, int gr
 
 ProfileSession::Outcome ProfileSession::openMemory(const uint8_t* data, size_t size, int grayIndex,
                                                    int mapIndex) {
+  resetVectorState();
   auto profile = std::make_unique<csICCProfile>();
   if (profile->setProfile(data, size) != 0) return failed(Failure::ReadFailed);
   return accept(std::move(profile), grayIndex, mapIndex);
@@ -66,17 +97,17 @@ ProfileSession::Outcome ProfileSession::accept(std::unique_ptr<csICCProfile> pro
     return failed(Failure::NotOutputClass, SigText(header.deviceClass()).text);
   const DeviceKind* device = DeviceKind::forSpace(header.colorSpace());
   if (!device) return failed(Failure::UnsupportedSpace, header.colorSpaceName());
-  if (header.pcs() != makeSig("Lab ")) return failed(Failure::UnsupportedPcs, header.pcsName());
-  if (!hasA2BTable(profile->tagTable())) return failed(Failure::NoA2BTables);
+  if (!isConnectionSpace(header.pcs())) return failed(Failure::UnsupportedPcs, header.pcsName());
+  if (!hasProofingTransform(*profile)) return failed(Failure::NoA2BTables);
 
   auto held = std::make_unique<Held>();
   held->profile = std::move(profile);
   held->device = device;
   csICCProfile* p = held->profile.get();
   using C = csICCProfileConverter;
-  held->gray = std::make_unique<C>(p, C::B2A, 1, C::RELATIVE);
-  held->map = std::make_unique<C>(p, C::B2A, 1, C::RELATIVE);
-  held->tvi = std::make_unique<C>(p, C::A2B, 1, C::RELATIVE);
+  held->gray = std::make_unique<LabConverter>(p, C::B2A, 1, C::RELATIVE);
+  held->map = std::make_unique<LabConverter>(p, C::B2A, 1, C::RELATIVE);
+  held->tvi = std::make_unique<LabConverter>(p, C::A2B, 1, C::RELATIVE);
   // Gray, map, tone value, stopping at the first refusal; `held` then goes
   // with everything in it, and the session keeps what it had.
   if (prepare(*held->gray, held->grayChoice, grayIndex) != 0 ||
@@ -94,6 +125,7 @@ int ProfileSession::prepare(csICCProfileConverter& converter, std::optional<Inte
   const IntentChoice choice = intentForIndex(index);
   if (prepared && *prepared == choice) return 0;
   prepared.reset();
+  resetVectorState();
   ++preparations_;
   const int result = prepareForIndex(&converter, index);
   if (result == 0) prepared = choice;

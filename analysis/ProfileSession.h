@@ -11,10 +11,19 @@
 //         and the way back of the gamut mapping)
 //
 // A profile is accepted when it is an output ('prtr') or display ('mntr')
-// class profile of a CMYK, CMY or RGB device, with Lab as connection space
-// and at least one of A2B0, A2B1, A2B2; the checks run in that order and the
-// first failure is the one reported. An accepted profile must then prepare
-// all three converters (gray, map, tvi, stopping at the first failure).
+// class profile of a CMYK, CMY, RGB or gray device, with Lab or XYZ as
+// connection space and a way from device values to it: one of A2B0, A2B1,
+// A2B2, or without them the colorant matrix and tone curves of an RGB device
+// on XYZ (rXYZ, gXYZ, bXYZ, rTRC, gTRC, bTRC) or a gray device's kTRC. The
+// checks run in that order and the first failure is the one reported. An
+// accepted profile must then prepare all three converters (gray, map, tvi,
+// stopping at the first failure); the B2A ones take the profile's B2A
+// tables, or invert the matrix and curves (or the gray curve) where it has
+// none.
+//
+// The converters speak Lab on their connection-space side whatever the
+// profile's is (LabConverter): an XYZ connection space is translated on D50,
+// so every analysis runs on Lab.
 //
 // Opening is all or nothing: a profile refused at any step, preparation
 // included, leaves the session holding exactly what it held before.
@@ -41,9 +50,9 @@ class ProfileSession {
     OpenFailed,        // the file cannot be opened
     ReadFailed,        // the engine refused the bytes (the log says why)
     NotOutputClass,    // device class other than prtr / mntr
-    UnsupportedSpace,  // device space other than CMYK / CMY / RGB
-    UnsupportedPcs,    // connection space other than Lab
-    NoA2BTables,       // none of A2B0, A2B1, A2B2
+    UnsupportedSpace,  // device space other than CMYK / CMY / RGB / GRAY
+    UnsupportedPcs,    // connection space neither Lab nor XYZ (a malformed file)
+    NoA2BTables,       // no A2B table, and no matrix and curves (or gray curve) instead
     PrepareFailed      // a converter refused the profile (the log says why)
   };
 
@@ -74,6 +83,15 @@ class ProfileSession {
     }
   };
   static IntentChoice intentForIndex(int index);
+
+  // How the converters go between device values and the connection space
+  // where the profile has no table for a direction: the colorant matrix and
+  // tone curves of an RGB device on XYZ (rXYZ, gXYZ, bXYZ, rTRC, gTRC, bTRC),
+  // or a gray device's kTRC, inverted for B2A. What the tags say, as the
+  // converters look for them; whether they can be evaluated is for the
+  // converters' preparation to find out.
+  enum class ToneCurves { None, Matrix, Gray };
+  static ToneCurves toneCurves(const csICCProfile& profile);
 
   // Configures a B2A converter for an intent box index and prepares it;
   // prepare()'s result, -1 for a null converter. Every preparation of the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "VectorState.h"
 #include "csICCPCS.h"
 #include "csICCProfileConverter.h"
 #include "csICCmftTag.h"
@@ -21,8 +22,8 @@ uint16_t toneValueCode(int step) {
 }
 
 int toneValueComponent(int channel) {
-  static const int component[4] = {0, 1, 2, 1};
-  return channel >= 0 && channel < 4 ? component[channel] : 1;
+  const DeviceKind* inks = DeviceKind::forSpace(makeSig("CMYK"));
+  return channel >= 0 && channel < 4 ? inks->toneComponents[channel] : 1;
 }
 
 double ToneValueAnalysis::at(int channel, int percent) const {
@@ -33,10 +34,11 @@ double ToneValueAnalysis::at(int channel, int percent) const {
 
 bool computeToneValueIncrease(csICCProfileConverter* tvi, const DeviceKind& device,
                               const double* corrections, ToneValueAnalysis* out) {
+  resetVectorState();
   if (!out) return false;
   *out = ToneValueAnalysis();
   const int numChannels = device.channels;
-  if (!tvi || !corrections || numChannels < 3 || numChannels > 4) return false;
+  if (!tvi || !corrections || numChannels < 1 || numChannels > 4) return false;
 
   constexpr int N = ToneValueAnalysis::STEPS;
   const bool fromWhite = device.complementOfInk;
@@ -62,7 +64,7 @@ bool computeToneValueIncrease(csICCProfileConverter* tvi, const DeviceKind& devi
     tvi->convert(ramp.data(), pcs.data(), N, PIXEL, PIXEL);
     lab16v2ToXYZ16Fast(pcs.data(), pcs.data(), N, PIXEL, PIXEL);
 
-    const int comp = toneValueComponent(k);
+    const int comp = device.toneComponents[k];
     double q[N];
     for (int j = 0; j < N; ++j) q[j] = pcs[size_t(j) * PIXEL + comp] / 327.68;
     curve.paper = q[0];

@@ -4,7 +4,8 @@
 // Tone value increase per device channel, estimated from colorimetry alone:
 // a single-channel ramp (0, 2, ... 100 %) goes through the A2B converter, one
 // tristimulus component of the result (X for channel 0, Y for 1, Z for 2, Y
-// for black) is normalised between paper (0 %) and solid (100 %), and its
+// for black and for the one channel of a gray device: DeviceKind's
+// toneComponents) is normalised between paper (0 %) and solid (100 %), and its
 // excess over the nominal ramp is weighted towards the ends and scaled by the
 // channel's correction factor.
 //
@@ -40,7 +41,7 @@ struct ToneValueAnalysis {
   static constexpr int STEPS = 51;
   // Nominal tone value of step j in percent, in single precision (j * 2).
   float nominal[STEPS] = {};
-  // Channels computed: 3 or 4 (0 when nothing was computed).
+  // Channels computed: 1 to 4 (0 when nothing was computed).
   int numChannels = 0;
   ToneValueCurve curves[4];
 
@@ -53,7 +54,8 @@ struct ToneValueAnalysis {
 float toneValueNominal(int step);
 uint16_t toneValueCode(int step);
 
-// The tristimulus component (0 X, 1 Y, 2 Z) that channel k is measured by.
+// The tristimulus component (0 X, 1 Y, 2 Z) that channel k of a device with
+// inks (CMY, CMYK, RGB) is measured by.
 int toneValueComponent(int channel);
 
 // Computes every channel k < device.channels regardless of what is shown.
@@ -61,7 +63,7 @@ int toneValueComponent(int channel);
 // (RGB) starts at white (65535 on every channel), any other at 0.
 // corrections[k] for k < device.channels. Returns false, leaving *out with
 // numChannels 0, when there is nothing to compute: null converter, null
-// pointers, or a channel count outside 3..4.
+// pointers, or a channel count outside 1..4.
 bool computeToneValueIncrease(csICCProfileConverter* tvi, const DeviceKind& device,
                               const double* corrections, ToneValueAnalysis* out);
 

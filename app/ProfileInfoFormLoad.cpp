@@ -35,6 +35,10 @@ void ProfileInfoForm::setProfile(const QString& path) {
     }
     return;
   }
+  // The load's notes (one per tag) explain nothing once it succeeded, and the
+  // log's store is fixed: a long session of loads would fill it, and a full
+  // log ends the process.
+  clearLog();
 
   updateDeviceSpace();
   updateGeneralTexts();
@@ -55,6 +59,7 @@ void ProfileInfoForm::updateDeviceSpace() {
   const DeviceKind* device = session_.device();
   if (!device) return;
   ui.textLabelDeviceSpace->setText(QString::fromLatin1(device->name));
+  ui.textLabelConnectionSpace->setText(taghelper::connectionSpaceText(session_.profile()));
   toneTab_->showDevice();
   grayTab_->showDevice();
 }

@@ -1,9 +1,11 @@
 #include "taghelper.h"
 
+#include "ProfileSession.h"
 #include "csICCCodec.h"
 #include "csICCProfile.h"
 #include "csICCTag.h"
 #include "csICCdescTag.h"
+#include "csICCmABTag.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftTag.h"
 #include "csICCmlucTag.h"
@@ -11,6 +13,7 @@
 
 #include <QDebug>
 
+#include <functional>
 #include <memory>
 
 #include <cstring>
@@ -94,25 +97,70 @@ QString tagText(const csICCTag* tag) {
   return QString();
 }
 
+namespace {
+
+QString gridText(uint32_t inputs, const std::function<int32_t(unsigned)>& points, bool bytes) {
+  QString s = QStringLiteral("CLUT (");
+  for (uint32_t d = 0; d < inputs; ++d) {
+    if (d > 0) s += QLatin1Char('x');
+    s += QString::number(points(d));
+  }
+  s += QStringLiteral(") ");
+  s += bytes ? QStringLiteral("8 bit") : QStringLiteral("16 bit");
+  return s;
+}
+
+// "lutAtoB, CLUT (17x17x17) 16 bit"; without a CLUT, what the table holds.
+QString version4Text(const csICCmABTag& lut) {
+  const QString type = lut.isAToB() ? QStringLiteral("lutAtoB") : QStringLiteral("lutBtoA");
+  if (!lut.has(csICCmABTag::CLUT))
+    return type + QStringLiteral(", ") +
+           (lut.has(csICCmABTag::MATRIX)
+                ? QCoreApplication::translate("ProfileInfoForm", "matrix and curves")
+                : QCoreApplication::translate("ProfileInfoForm", "curves"));
+  return type + QStringLiteral(", ") +
+         gridText(
+             lut.numInputChannels(), [&lut](unsigned d) { return lut.numGridPoints(d); },
+             lut.bytesPerEntry() == 1);
+}
+
+}  // namespace
+
 QString clutSizeText(const csICCTag* tag) {
+  if (const auto v4 = dynamic_cast<const csICCmABTag*>(tag)) {
+    if (!v4->isValid()) return QCoreApplication::translate("ProfileInfoForm", "Damaged table");
+    return version4Text(*v4);
+  }
   const auto lut = dynamic_cast<const csICCmftTag*>(tag);
   if (!lut) {
-    // Tables of the version 4 types (and anything else under a table
-    // signature) are held but not evaluated by this program.
+    // Anything else under a table signature is held but not evaluated.
     if (!tag || tag->size() < 4)
       return QCoreApplication::translate("ProfileInfoForm", "Unsupported table");
     return QCoreApplication::translate("ProfileInfoForm", "Unsupported table type '%1'")
         .arg(QString::fromLatin1(SigText(tag->typeSignature()).text));
   }
   if (!lut->isValid()) return QCoreApplication::translate("ProfileInfoForm", "Damaged table");
-  QString s = QStringLiteral("CLUT (");
-  for (uint32_t d = 0; d < lut->numInputChannels(); ++d) {
-    if (d > 0) s += QLatin1Char('x');
-    s += QString::number(lut->numGridPoints(d));
-  }
-  s += QStringLiteral(") ");
-  s += lut->typeSignature() == makeSig("mft1") ? QStringLiteral("8 bit") : QStringLiteral("16 bit");
-  return s;
+  return gridText(
+      lut->numInputChannels(), [lut](unsigned d) { return lut->numGridPoints(d); },
+      lut->typeSignature() == makeSig("mft1"));
+}
+
+QString tableType(const csICCTag* tag) {
+  if (const auto v4 = dynamic_cast<const csICCmABTag*>(tag))
+    return v4->isAToB() ? QStringLiteral("lutAtoB") : QStringLiteral("lutBtoA");
+  if (const auto v2 = dynamic_cast<const csICCmftTag*>(tag))
+    return v2->typeSignature() == makeSig("mft1") ? QStringLiteral("lut8")
+                                                  : QStringLiteral("lut16");
+  return tag && tag->size() >= 4 ? QString::fromLatin1(SigText(tag->typeSignature()).text).trimmed()
+                                 : QString();
+}
+
+QString connectionSpaceText(const csICCProfile* profile) {
+  if (!profile) return QString();
+  const icSig pcs = profile->header().pcs();
+  if (pcs == makeSig("Lab ")) return QStringLiteral("Lab");
+  if (pcs == makeSig("XYZ ")) return QStringLiteral("XYZ");
+  return QString::fromLatin1(profile->header().pcsName()).trimmed();
 }
 
 namespace {
@@ -153,25 +201,39 @@ TableRows tableRows(const csICCProfile* profile, bool separation) {
   if (sameTable(p, c)) p = nullptr;
 
   const int remaining = (p ? 1 : 0) + (c ? 1 : 0) + (s ? 1 : 0);
+  if (remaining == 0) {
+    // No table: the converters take the tone curves (inverted for B2A), one
+    // way for every intent.
+    const ProfileSession::ToneCurves curves = ProfileSession::toneCurves(*profile);
+    if (curves == ProfileSession::ToneCurves::None) return result;
+    const QString type = curves == ProfileSession::ToneCurves::Matrix ? QStringLiteral("Matrix/TRC")
+                                                                      : QStringLiteral("Gray TRC");
+    result.rows[0] = {QCoreApplication::translate("ProfileInfoForm", "All intents"),
+                      separation
+                          ? QCoreApplication::translate("ProfileInfoForm", "%1, inverted").arg(type)
+                          : type,
+                      type};
+    return result;
+  }
   if (remaining == 1) {
     const csICCTag* single = p ? p : c ? c : s;
     result.rows[0] = {QCoreApplication::translate("ProfileInfoForm", "Single table"),
-                      clutSizeText(single)};
+                      clutSizeText(single), tableType(single)};
     return result;
   }
   if (c)
     result.rows[0] = {QCoreApplication::translate("ProfileInfoForm", "Colorimetric table"),
-                      clutSizeText(c)};
+                      clutSizeText(c), tableType(c)};
   if (p)
     result.rows[1] = {
         separation ? QCoreApplication::translate("ProfileInfoForm", "Perceptual table")
                    : QCoreApplication::translate("ProfileInfoForm", "Inverse perceptual table"),
-        clutSizeText(p)};
+        clutSizeText(p), tableType(p)};
   if (s)
     result.rows[2] = {
         separation ? QCoreApplication::translate("ProfileInfoForm", "Saturated table")
                    : QCoreApplication::translate("ProfileInfoForm", "Inverse saturated table"),
-        clutSizeText(s)};
+        clutSizeText(s), tableType(s)};
   return result;
 }
 

@@ -40,19 +40,33 @@ QString macRomanText(int scriptCode, const uint8_t* bytes, int count);
 QString tagText(const csICCTag* tag);
 
 // "CLUT (17x17x17x17) 16 bit": the grid points of every input dimension, then
-// "8 bit" for a lut8 ('mft1') and "16 bit" for any other type. A tag that is
-// not a lookup table of a known layout gives a short note instead.
+// "8 bit" for a lut8 ('mft1') and "16 bit" for any other type. A version 4
+// table is named before it, its precision that of its CLUT entries:
+// "lutAtoB, CLUT (17x17x17) 16 bit", "lutBtoA, CLUT (33x33x33) 8 bit"; one
+// without a CLUT says what it holds instead ("lutBtoA, curves", "lutAtoB,
+// matrix and curves"). A tag that is not a lookup table of a known layout,
+// or a damaged one, gives a short note instead.
 QString clutSizeText(const csICCTag* tag);
+
+// The table type of a table tag: "lut8", "lut16", "lutAtoB", "lutBtoA"; the
+// type signature of any other tag; "" for none.
+QString tableType(const csICCTag* tag);
+
+// The profile's connection space: "Lab", "XYZ" (any other signature as it
+// stands, without trailing blanks); "" without a profile.
+QString connectionSpaceText(const csICCProfile* profile);
 
 // True when both tags are present and their data blocks, in file byte order,
 // have the same size and the same bytes.
 bool sameTable(const csICCTag* a, const csICCTag* b);
 
-// One row of a table block of the General tab: the table's role and its CLUT
-// size text, both empty for a row without a table.
+// One row of a table block of the General tab: the table's role, its CLUT
+// size text and its type (tableType, or "Matrix/TRC", "Gray TRC"), all empty
+// for a row without a table.
 struct TableRow {
   QString name;
   QString size;
+  QString type;
 };
 
 // The three rows of the proofing block (A2B tables) or of the separation block
@@ -62,7 +76,11 @@ struct TableRow {
 // is shown in the first row as "Single table"; otherwise the first row holds
 // the colorimetric table (intent 1), the second the perceptual one (intent 0)
 // and the third the saturation one (intent 2), each row only when its table
-// remains. No profile, or no table of the block, gives three empty rows.
+// remains. A block without tables whose direction the converters take
+// through tone curves (ProfileSession::toneCurves) shows them in its first
+// row, "All intents", as "Matrix/TRC" or "Gray TRC" (the separation block
+// "Matrix/TRC, inverted", "Gray TRC, inverted"). No profile, or no way at
+// all, gives three empty rows.
 struct TableRows {
   TableRow rows[3];
 };

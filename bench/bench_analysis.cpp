@@ -16,6 +16,23 @@
 //
 // Profiles: 0 Ghostscript's default CMYK, 1 the ArgyllCMS printer profile made
 // by the build. Each benchmark also reports its CPU time in percent of the tick.
+//
+// Every output and display profile that Debian's packages install (Ghostscript,
+// icc-profiles-free, colord: matrix/TRC and gray displays, XYZ connection
+// space, version 4), by its index in the sorted list, named in the label:
+//   PackagedOpen/<i>         opening from memory (checks, three converters)
+//                            and every tab the window fills on a load: the
+//                            General tab's texts, tone value ramps, gray
+//                            intent (ink limits, ramp), map intent (slice);
+//                            budget_pct: CPU time in percent of 20 ms
+//   PackagedShownTabs/<i>    what the two tabs that compute when shown add:
+//                            the Gamut tab's surface with its picture's face
+//                            squares, and the Accuracy tab's sweep (one
+//                            thread); budget_pct of 20 ms as well
+//   PackagedWindow/<i>       (GUI builds) the window itself, offscreen and
+//                            shown on its General tab: setProfile from the
+//                            file and the events that paint it; budget_pct of
+//                            20 ms (wall time)
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +41,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AccuracyAnalysis.h"
 #include "GamutMappingAnalysis.h"
+#include "GamutSurface.h"
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "ProfileBytes.h"
@@ -33,11 +53,17 @@
 #include "SystemProfiles.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
+#include "taghelper.h"
+
+#include <QFileInfo>
 
 #ifdef GAMUTRY_BENCH_GUI
+#include <QCoreApplication>
 #include <QImage>
+#include <QTabWidget>
 
 #include "DiagramLAB.h"
+#include "ProfileInfoForm.h"
 #endif
 
 namespace {
@@ -62,7 +88,10 @@ struct Loaded {
     return accept();
   }
   bool accept() {
-    return session.openMemory(bytes.data(), bytes.size(), INTENT_INDEX, INTENT_INDEX).accepted();
+    const bool accepted =
+        session.openMemory(bytes.data(), bytes.size(), INTENT_INDEX, INTENT_INDEX).accepted();
+    clearLog();  // a note per tag; the log's store is fixed, as the window clears it
+    return accepted;
   }
 };
 
@@ -196,6 +225,107 @@ BENCHMARK(UpdateMapChart)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
+
+namespace {
+
+constexpr double PACKAGED_BUDGET_SECONDS = 0.020;
+
+// The packaged profiles the window opens, sorted.
+const std::vector<std::string>& packagedProfiles() {
+  static const std::vector<std::string> accepted = [] {
+    std::vector<std::string> paths;
+    for (const std::string& p : testsupport::allSystemProfiles()) {
+      const testsupport::Bytes bytes = testsupport::readFile(p);
+      ProfileSession s;
+      if (s.openMemory(bytes.data(), bytes.size(), 1, 1).accepted()) paths.push_back(p);
+      clearLog();
+    }
+    return paths;
+  }();
+  return accepted;
+}
+
+void reportBudget(benchmark::State& state) {
+  state.counters["budget_pct"] =
+      benchmark::Counter(double(state.iterations()) * PACKAGED_BUDGET_SECONDS / 100.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+bool loadPackaged(benchmark::State& state, testsupport::Bytes* bytes) {
+  const size_t i = size_t(state.range(0));
+  if (i >= packagedProfiles().size()) {
+    state.SkipWithError("no such packaged profile");
+    return false;
+  }
+  *bytes = testsupport::readFile(packagedProfiles()[i]);
+  state.SetLabel(QFileInfo(QString::fromStdString(packagedProfiles()[i])).fileName().toStdString());
+  return true;
+}
+
+// The General tab's texts, as the window fills them.
+void generalTexts(const csICCProfile& profile) {
+  benchmark::DoNotOptimize(taghelper::tagText(profile.tagTable().findTag(makeSig("desc"))));
+  benchmark::DoNotOptimize(taghelper::connectionSpaceText(&profile));
+  benchmark::DoNotOptimize(taghelper::tableRows(&profile, false));
+  benchmark::DoNotOptimize(taghelper::tableRows(&profile, true));
+}
+
+void PackagedOpen(benchmark::State& state) {
+  Loaded l;
+  if (!loadPackaged(state, &l.bytes)) return;
+  for (auto _ : state) {
+    if (!l.accept()) {
+      state.SkipWithError("refused");
+      return;
+    }
+    generalTexts(*l.session.profile());
+    tabsRefresh(l);
+  }
+  reportBudget(state);
+}
+
+void PackagedShownTabs(benchmark::State& state) {
+  Loaded l;
+  if (!loadPackaged(state, &l.bytes) || !l.accept()) return;
+  GamutSurfaceOptions options;
+  options.shellTriangles = 12000;  // the Gamut tab's picture
+  for (auto _ : state) {
+    GamutSurface surface = buildGamutSurface(*l.session.profile(), 1, options);
+    benchmark::DoNotOptimize(surface);
+    AccuracyAnalysis accuracy;
+    computeAccuracy(l.session.profile(), *l.session.device(), &accuracy, 1);
+    benchmark::DoNotOptimize(accuracy);
+  }
+  reportBudget(state);
+}
+
+void packagedArgs(benchmark::internal::Benchmark* b) {
+  for (size_t i = 0; i < packagedProfiles().size(); ++i) b->Arg(int64_t(i));
+}
+
+BENCHMARK(PackagedOpen)->Apply(packagedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(PackagedShownTabs)->Apply(packagedArgs)->Unit(benchmark::kMillisecond);
+
+#ifdef GAMUTRY_BENCH_GUI
+void PackagedWindow(benchmark::State& state) {
+  testsupport::Bytes bytes;
+  if (!loadPackaged(state, &bytes)) return;
+  const QString path = QString::fromStdString(packagedProfiles()[size_t(state.range(0))]);
+  ProfileInfoForm w;
+  w.resize(900, 700);
+  w.show();
+  w.findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    w.setProfile(path);
+    QCoreApplication::processEvents();
+  }
+  reportBudget(state);
+}
+BENCHMARK(PackagedWindow)->Apply(packagedArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "csICCCodec.h"
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
+#include "csICCmABTag.h"
 #include "csICCmftTag.h"
 
 namespace exercise {
@@ -106,9 +107,9 @@ void exerciseProfile(csICCProfile& profile) {
   // The ink-limit computation on every separation table, whatever its shape.
   for (const char* sig : {"B2A0", "B2A1", "B2A2"}) {
     csICCTag* tag = profile.tagTable().findTag(readSig(reinterpret_cast<const uint8_t*>(sig)));
-    if (auto* lut = dynamic_cast<csICCmftTag*>(tag)) {
+    if (dynamic_cast<csICCmftTag*>(tag) || dynamic_cast<csICCmABTag*>(tag)) {
       InkLimits limits;
-      computeInkLimits(lut, &limits);
+      computeInkLimits(tag, &limits);
     }
   }
   writeBack(profile);

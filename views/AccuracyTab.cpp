@@ -325,7 +325,9 @@ void AccuracyTab::drawHistogram(const IntentAccuracy* r) {
     d->appendPoint(1, double(h.percent.size()) * h.width, 0, 0);
     d->xMax = h.axis.max;
     d->xStep = h.axis.step;
-    const AccuracyAxis y = accuracyAxis(highest, Y_TICKS);
+    // Shares summed in floating point may pass 100 by a rounding error,
+    // which would add a tick above the full share.
+    const AccuracyAxis y = accuracyAxis(std::min(highest, 100.0), Y_TICKS);
     d->yMax = y.max;
     d->yStep = y.step;
   }

@@ -84,6 +84,15 @@ void GamutMappingTab::update() {
 
   DiagramLAB* d = w_.chart;
   d->clearLists();
+  // A gray device takes every colour to the neutral axis: each line of
+  // constant lightness lands on one point, marked, and the chroma lines
+  // draw the axis the device covers, widened to stand beside the frame.
+  const bool onAxis = !session_.device()->spansVolume();
+  for (int k = 0; k < GamutMapping::LIGHTNESS_LINES; ++k) {
+    d->setDataStyle(unsigned(k), onAxis ? 3 : 1);
+    d->setPointSize(unsigned(k), onAxis ? 11 : 6);  // rings around the widened axis
+  }
+  for (unsigned l = 0; l < LISTS; ++l) d->setLineWidth(l, onAxis && l >= FIRST_CHROMA_LIST ? 3 : 1);
   const QColor hc = hueColorAt(hueColors_, hueColorIndex(hue));
   for (int m = 0; m < GamutMapping::CHROMA_LINES; ++m)
     d->setColor(FIRST_CHROMA_LIST + unsigned(m),

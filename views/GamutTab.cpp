@@ -1,7 +1,7 @@
 #include "GamutTab.h"
 
-#include "LabToSrgb.h"
 #include "GamutView.h"
+#include "LabToSrgb.h"
 #include "ProfileCheck.h"
 #include "ProfileSession.h"
 #include "csICCLog.h"
@@ -227,6 +227,7 @@ bool GamutTab::compareWith(const QString& path) {
     }
     return false;
   }
+  clearLog();  // the notes of a load that succeeded, as the window clears its own
   BusyCursor busy;
   GamutSurface surface = build(*other);
   if (!surface.valid) {
@@ -269,7 +270,7 @@ GamutSurface GamutTab::build(ProfileSession& session) {
   options.shellTriangles = DISPLAY_TRIANGLES;
   GamutSurface s = buildGamutSurface(*session.profile(), choice.intent, options);
   ++built_;
-  if (!s.valid) {
+  if (!s.valid && !s.neutralAxis) {  // a gray device is no failure
     qDebug("gamut surface failed, intent %d: %s", intent_->currentIndex(), s.error.c_str());
     dumpLog();
     clearLog();
@@ -286,6 +287,13 @@ void GamutTab::refresh() {
     if (surface_.valid) {
       view_->setSolid(surface_.shell, displayColors(surface_.shell.vertices),
                       QFileInfo(path_).fileName());
+    } else if (surface_.neutralAxis) {
+      // A gray device: a segment of the neutral axis, no solid and no volume.
+      view_->clearSolid();
+      view_->setMessage(tr("A gray device has no gamut volume: its colours lie on the neutral "
+                           "axis, from L* %1 to L* %2")
+                            .arg(QString::number(surface_.axisLightness[0], 'f', 1),
+                                 QString::number(surface_.axisLightness[1], 'f', 1)));
     } else {
       view_->clearSolid();
       view_->setMessage(

@@ -1,5 +1,7 @@
 #include "GamutView.h"
 
+#include "VectorState.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -220,6 +222,7 @@ void GamutView::settle() {
 }
 
 QImage GamutView::picture(const QSize& size, int samples, qreal ratio) const {
+  resetVectorState();  // the toolkit's painting leaves the vector registers dirty
   samples = std::clamp(samples, 1, 4);
   if (!(ratio > 0 && ratio <= 8)) ratio = 1;
   const QSize logical = size.expandedTo(QSize(1, 1));

@@ -5,6 +5,7 @@
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "ProfileSession.h"
+#include "csICCProfileConverter.h"
 
 #include <QLabel>
 
@@ -63,9 +64,16 @@ void GraySeparationTab::intentChanged() {
 void GraySeparationTab::updateInkLimits() {
   const DeviceKind* device = session_.device();
   if (!device) return;
+  const csICCProfileConverter* gray = session_.grayConverter();
+  if (gray->usesMatrixTRC() || gray->usesGrayTRC()) {
+    // Inverted tone curves: no table, no nodes to find the limits on.
+    w_.totalInk->setText(QStringLiteral("-"));
+    w_.kMax->setText(QStringLiteral("-"));
+    return;
+  }
   InkLimits ink;
-  if (computeInkLimits(session_.grayConverter()->interpolator(), &ink) != 0) return;
-  w_.totalInk->setText(percentText(ink.totalInk));
+  if (computeInkLimits(gray->interpolator(), &ink) != 0) return;
+  w_.totalInk->setText(percentText(shownTotalInk(ink, *device)));
   if (device->hasBlack) w_.kMax->setText(percentText(ink.blackMax));
 }
 

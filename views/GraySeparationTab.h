@@ -47,9 +47,10 @@ class GraySeparationTab {
   // and the tab is drawn from the converter as it is left.
   void intentChanged();
 
-  // Total ink and K max of the gray converter's table; the texts keep what
-  // they showed when there is no table (a failed preparation) or it cannot
-  // be read.
+  // Total ink and K max of the gray converter's table (shownTotalInk: a gray
+  // device's is the complement of its lightest node); "-" for a converter
+  // that inverts tone curves (no table); the texts keep what they showed
+  // after a failed preparation or when the table cannot be read.
   void updateInkLimits();
 
   // Separates the ramp and redraws.

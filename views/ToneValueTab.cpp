@@ -32,6 +32,11 @@ void ToneValueTab::setUpChart() {
   frame.xLabel = tr("%");
   frame.yLabel = tr("%");
   applyChartFrame(*w_.chart, frame);
+  // The y range follows the data but reaches at least one tick (2 %) above
+  // 0: a device whose tone values barely move shows them as nearly flat,
+  // not as noise stretched over the whole chart with a single tick.
+  w_.chart->yMaxAnchor = 2;
+  w_.chart->useYMaxAnchor = true;
   chartSetUp_ = true;
 }
 

@@ -80,6 +80,71 @@ TEST(GeneratedProfiles, ToneValueIncreaseIsTheDotGainTimesTheFactor) {
   }
 }
 
+// Gray presses and displays of a known dot gain, opened as the window opens
+// them (ProfileSession): Lab and XYZ connection space, the kTRC curve alone
+// or tables of every type (which the converters take before the curve),
+// version 2 and 4. The one channel is measured by Y from paper (65535)
+// down; its tone value increase at 50 % is the dot gain. The separation
+// runs the ramp from the press's black up to paper, and the slice puts
+// every colour on the neutral axis.
+TEST(GeneratedProfiles, GrayToneValueIncreaseIsTheDotGain) {
+  struct Case {
+    const char* name;
+    std::string args;
+    icSig pcs;
+    bool curve;  // converted through kTRC, not tables
+    double gain;
+  };
+  const Case cases[] = {
+      {"lab-curve", "--dot-gain 18", makeSig("Lab "), true, 18},
+      {"xyz-curve", "--pcs xyz --dot-gain 18", makeSig("XYZ "), true, 18},
+      {"lut16", "--a2b 0,1,2 --b2a 0,1,2 --dot-gain 12", makeSig("Lab "), false, 12},
+      {"lut8", "--lut 8 --a2b 0,1,2 --b2a 0,1,2 --dot-gain 12", makeSig("Lab "), false, 12},
+      {"v4-tables", "--lut v4 --a2b 0,1,2 --b2a 0,1,2 --dot-gain 7.5", makeSig("Lab "), false, 7.5},
+      {"v4-curve", "--lut v4 --dot-gain -4", makeSig("Lab "), true, -4},
+      {"xyz-v4-curve", "--pcs xyz --lut v4 --dot-gain 25", makeSig("XYZ "), true, 25},
+      {"display", "--class display --dot-gain 5", makeSig("Lab "), true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        std::string(GAMUTRY_TEST_DATA_DIR) + "/analysis-gray-" + c.name + ".icc";
+    const std::string cmd = std::string(MKPROFILE_EXE) + " -o " + path + " --space gray " + c.args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ProfileSession session;
+    ASSERT_TRUE(session.openFile(path, 1, 1).accepted());
+    ASSERT_EQ(session.profile()->header().pcs(), c.pcs);
+    const DeviceKind& device = *session.device();
+    ASSERT_EQ(device.channels, 1);
+    EXPECT_EQ(session.tviConverter()->usesGrayTRC(), c.curve);
+    EXPECT_EQ(session.grayConverter()->usesGrayTRC(), c.curve);
+
+    const double one[1] = {1.0};
+    ToneValueAnalysis t;
+    ASSERT_TRUE(computeToneValueIncrease(session.tviConverter(), device, one, &t));
+    ASSERT_TRUE(t.curves[0].drawn);
+    EXPECT_NEAR(t.at(0, 50), c.gain, TVI50_TOLERANCE);
+    // Y of paper: the PCS white, read on the legacy scale (L* 100 as 100.39).
+    EXPECT_NEAR(t.curves[0].paper, 101.01, 0.05);
+
+    // From black (device 0 below the press's darkest L*) to paper at L* 100
+    // (the generator's lut16 table stops at 99.4 %, as Little CMS reads it).
+    GraySeparation gs;
+    ASSERT_TRUE(computeGraySeparation(session.grayConverter(), device, &gs));
+    EXPECT_EQ(gs.value(0, 0), 0);
+    EXPECT_GE(gs.value(GraySeparation::STEPS - 1, 0), 65535 * 0.99);
+    for (int f = 1; f < GraySeparation::STEPS; ++f)
+      ASSERT_GE(gs.value(f, 0) + 64, gs.value(f - 1, 0)) << f;
+
+    GamutMapping g;
+    ASSERT_TRUE(computeGamutMapping(session.mapConverter(), session.tviConverter(), 40.0, &g));
+    for (const GamutMappingLine& line : g.chromaLines)
+      for (int s = 0; s < line.samples; ++s) ASSERT_LT(line.chroma[s], 2.0) << s;
+    EXPECT_NEAR(g.lightnessLines[10].lightness[0], 100.0, 0.5);
+    EXPECT_GT(g.lightnessLines[0].lightness[0], 10.0);  // lifted to the press's black
+  }
+}
+
 // Largest sum and largest black over every grid node, each node evaluated
 // through the whole table in double precision (an independent path).
 void bruteForceInk(csICCmftTag* tag, double* total, double* black) {

@@ -7,6 +7,7 @@
 #include "InkLimits.h"
 #include "LutBlocks.h"
 #include "csICCLog.h"
+#include "csICCmABTag.h"
 #include "csICCmft1Tag.h"
 #include "csICCmft2Tag.h"
 #include "csICCmftInterpolator.h"
@@ -116,7 +117,6 @@ TEST(InkLimits, RefusesTablesItCannotRead) {
   const Case cases[] = {
       {"four inputs", testsupport::lutBlock(true, 4, 4, 3, f)},
       {"one input", testsupport::lutBlock(true, 1, 4, 3, f)},
-      {"two outputs", testsupport::lutBlock(true, 3, 2, 3, f)},
       {"truncated", truncated},
   };
   for (const Case& c : cases) {
@@ -133,6 +133,96 @@ TEST(InkLimits, RefusesTablesItCannotRead) {
   EXPECT_EQ(computeInkLimits(tag.get(), nullptr, &black), -1);
   EXPECT_EQ(computeInkLimits(tag.get(), static_cast<InkLimits*>(nullptr)), -1);
   clearLog();
+}
+
+std::unique_ptr<csICCmABTag> version4Of(const Bytes& b) {
+  return std::make_unique<csICCmABTag>(makeSig("B2A0"), uint32_t(b.size()), b.data());
+}
+
+// One or two outputs (a gray device's table): the sum of what there is, and
+// its least value, the lightest node of a device whose 65535 is paper.
+TEST(InkLimits, TablesOfOneAndTwoOutputs) {
+  for (bool version4 : {false, true}) {
+    SCOPED_TRACE(version4 ? "lutBtoA" : "lut16");
+    // Gray: 1 - L, from 0.25 (the darkest L* the table is asked for) to 0.9.
+    const Bytes gray = testsupport::lutBlock(
+        true, 3, 1, 5, [](const std::vector<double>& x, unsigned) { return 0.9 - 0.65 * x[0]; });
+    const Bytes two = testsupport::lutBlock(
+        true, 3, 2, 5, [](const std::vector<double>& x, unsigned o) { return o ? x[1] : 0.5; });
+    InkLimits g, t;
+    if (version4) {
+      ASSERT_EQ(computeInkLimits(version4Of(testsupport::mabFromLut16(gray, false)).get(), &g), 0);
+      ASSERT_EQ(computeInkLimits(version4Of(testsupport::mabFromLut16(two, false)).get(), &t), 0);
+    } else {
+      ASSERT_EQ(computeInkLimits(tagOf(gray).get(), &g), 0);
+      ASSERT_EQ(computeInkLimits(tagOf(two).get(), &t), 0);
+    }
+    EXPECT_NEAR(g.totalInk, 90.0, 0.01);
+    EXPECT_NEAR(g.lowestSum, 25.0, 0.01);
+    EXPECT_EQ(g.blackMax, 0.0);
+    EXPECT_NEAR(t.totalInk, 150.0, 0.01);
+    EXPECT_NEAR(t.lowestSum, 50.0, 0.01);
+    // What the tab shows: the gray device's ink is the complement.
+    const DeviceKind* device = DeviceKind::forSpace(makeSig("GRAY"));
+    EXPECT_NEAR(shownTotalInk(g, *device), 75.0, 0.01);
+    EXPECT_EQ(shownTotalInk(g, *DeviceKind::forSpace(makeSig("RGB "))), g.totalInk);
+  }
+}
+
+// A lutBtoA table holding a lut16 table's curves and grid gives its figures:
+// the reachable range through the evaluator's input side, the nodes through
+// its A curves.
+TEST(InkLimits, Version4TablesGiveTheFiguresOfTheirLut16Twin) {
+  Bytes halved = printB2A(model(0.8, 0.6));
+  for (unsigned c = 0; c < 4; ++c)
+    setOutputCurve(halved, 3, 4, 17, 256, c, [](double v) { return v / 2; });
+  Bytes lightOnly = printB2A(model(0.8, 0.6, 12));
+  setInputCurve(lightOnly, 0, 256, [](double t) { return 0.5 + t / 2; });
+  const Bytes tables[] = {printB2A(model(0.8, 0.6)), printB2A(model(0.6, 0.5)), halved, lightOnly};
+  for (const Bytes& table : tables) {
+    InkLimits v2, v4;
+    ASSERT_EQ(computeInkLimits(tagOf(table).get(), &v2), 0);
+    auto tag = version4Of(testsupport::mabFromLut16(table, false));
+    ASSERT_TRUE(tag->isValid());
+    ASSERT_EQ(computeInkLimits(tag.get(), &v4), 0);
+    EXPECT_NEAR(v4.totalInk, v2.totalInk, 0.01);
+    EXPECT_NEAR(v4.blackMax, v2.blackMax, 0.01);
+    EXPECT_NEAR(v4.lowestSum, v2.lowestSum, 0.01);
+  }
+}
+
+// A matrix before the grid mixes the inputs: the reachable range is what the
+// matrix can produce (here L* 0.25..0.75 of the first input), not the
+// diagonal. Without a CLUT the table itself is sampled.
+TEST(InkLimits, Version4MatrixAndTablesWithoutGrid) {
+  using testsupport::curvBlock;
+  testsupport::MabSpec s;
+  s.aToB = false;
+  s.nIn = 3;
+  s.nOut = 4;
+  s.b = s.m = {curvBlock(0), curvBlock(0), curvBlock(0)};
+  s.matrix = {0.5, 0, 0, 0, 1, 0, 0, 0, 1, 0.25, 0, 0};
+  s.grid = {5, 5, 5};
+  s.a = {curvBlock(0), curvBlock(0), curvBlock(0), curvBlock(0)};
+  // 80 % on every channel where the first input is 0, 20 % elsewhere.
+  for (unsigned i = 0; i < 5; ++i)
+    for (unsigned n = 0; n < 25 * 4; ++n) s.clut.push_back(i == 0 ? 52428 : 13107);
+  auto mixed = version4Of(testsupport::mabBlock(s));
+  ASSERT_TRUE(mixed->isValid());
+  InkLimits ink;
+  ASSERT_EQ(computeInkLimits(mixed.get(), &ink), 0);
+  EXPECT_NEAR(ink.totalInk, 80.0, 0.01);  // the first input's node 0 is out of reach
+
+  testsupport::MabSpec curves;
+  curves.aToB = false;
+  curves.nIn = curves.nOut = 3;
+  curves.b = {testsupport::paraBlock(0, {1.0}), curvBlock(0, {0, 32768}), curvBlock(2.0)};
+  auto noGrid = version4Of(testsupport::mabBlock(curves));
+  ASSERT_TRUE(noGrid->isValid());
+  ASSERT_EQ(computeInkLimits(noGrid.get(), &ink), 0);
+  EXPECT_NEAR(ink.totalInk, 250.0, 0.01);  // 100 + 50 + 100
+  EXPECT_NEAR(ink.lowestSum, 0.0, 0.01);
+  EXPECT_EQ(ink.blackMax, 0.0);
 }
 
 TEST(InkLimits, EvaluatedLut16TableGivesTheSameAnswer) {
@@ -191,7 +281,7 @@ TEST(InkLimits, RandomTablesAreReadOnlyWhenValid) {
     InkLimits ink;
     const int rc = computeInkLimits(tag.get(), &ink);
     const bool readable =
-        tag->isValid() && tag->numInputChannels() == 3 && tag->numOutputChannels() >= 3;
+        tag->isValid() && tag->numInputChannels() == 3 && tag->numOutputChannels() >= 1;
     EXPECT_EQ(rc, readable ? 0 : -1) << round;
     if (rc == 0) {
       EXPECT_GE(ink.totalInk, 0.0);

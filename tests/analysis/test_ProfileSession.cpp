@@ -37,6 +37,31 @@ std::vector<TagSpec> onlyB2A() {
   return {{"B2A0", b2a}, {"B2A1", b2a}, {"B2A2", b2a}};
 }
 
+// A display's colorant matrix and tone curves (sRGB primaries, gamma 2.2).
+std::vector<TagSpec> matrixTags() {
+  return {{"rXYZ", testsupport::xyzBlock(0.4361, 0.2225, 0.0139)},
+          {"gXYZ", testsupport::xyzBlock(0.3851, 0.7169, 0.0971)},
+          {"bXYZ", testsupport::xyzBlock(0.1431, 0.0606, 0.7141)},
+          {"rTRC", testsupport::curvBlock(2.2)},
+          {"gTRC", testsupport::curvBlock(2.2)},
+          {"bTRC", testsupport::paraBlock(0, {2.2})}};
+}
+
+std::vector<TagSpec> cut(std::vector<TagSpec> tags, size_t count) {
+  tags.resize(count);
+  return tags;
+}
+
+// A gray device's curve (gamma 1.8).
+std::vector<TagSpec> grayTags() { return {{"kTRC", testsupport::curvBlock(1.8)}}; }
+
+// The CMYK model's tables as lutAtoB / lutBtoA.
+std::vector<TagSpec> version4Tags() {
+  const PrintModel m;
+  return {{"A2B0", testsupport::mabFromLut16(printA2B(m), true)},
+          {"B2A0", testsupport::mabFromLut16(printB2A(m), false)}};
+}
+
 // Three-channel tables (the slice model), for CMY and RGB devices.
 std::vector<TagSpec> threeChannelTags() { return {{"A2B0", sliceA2B()}, {"B2A0", sliceB2A(60)}}; }
 
@@ -88,16 +113,27 @@ TEST_F(ProfileSessionTest, RefusalsInTheOrderOfTheChecks) {
   const Case cases[] = {
       {"input class", cmykTags(), "scnr", "CMYK", "Lab ", Failure::NotOutputClass, "scnr"},
       {"link class", cmykTags(), "link", "CMYK", "Lab ", Failure::NotOutputClass, "link"},
-      {"gray printer", cmykTags(), "prtr", "GRAY", "Lab ", Failure::UnsupportedSpace, "GRAY"},
+      {"Lab display", cmykTags(), "mntr", "Lab ", "Lab ", Failure::UnsupportedSpace, "Lab "},
       {"six-colour printer", cmykTags(), "prtr", "6CLR", "Lab ", Failure::UnsupportedSpace, "6CLR"},
-      {"CMYK printer with XYZ", cmykTags(), "prtr", "CMYK", "XYZ ", Failure::UnsupportedPcs,
-       "XYZ "},
+      {"CMYK printer with RGB as PCS", cmykTags(), "prtr", "CMYK", "RGB ", Failure::UnsupportedPcs,
+       "RGB "},
       {"CMYK printer with B2A only", onlyB2A(), "prtr", "CMYK", "Lab ", Failure::NoA2BTables, ""},
+      {"CMYK printer on XYZ with B2A only", onlyB2A(), "prtr", "CMYK", "XYZ ", Failure::NoA2BTables,
+       ""},
+      // Matrix and curves serve an RGB device on XYZ only; a gray device
+      // needs its kTRC.
+      {"RGB display on XYZ without matrix", onlyB2A(), "mntr", "RGB ", "XYZ ", Failure::NoA2BTables,
+       ""},
+      {"RGB display on Lab with matrix", matrixTags(), "mntr", "RGB ", "Lab ", Failure::NoA2BTables,
+       ""},
+      {"RGB display, matrix without bTRC", cut(matrixTags(), 5), "mntr", "RGB ", "XYZ ",
+       Failure::NoA2BTables, ""},
+      {"gray display without kTRC", matrixTags(), "mntr", "GRAY", "XYZ ", Failure::NoA2BTables, ""},
       {"every fault: class first", onlyB2A(), "scnr", "GRAY", "XYZ ", Failure::NotOutputClass,
        "scnr"},
-      {"space before PCS and tables", onlyB2A(), "mntr", "GRAY", "XYZ ", Failure::UnsupportedSpace,
-       "GRAY"},
-      {"PCS before tables", onlyB2A(), "prtr", "RGB ", "XYZ ", Failure::UnsupportedPcs, "XYZ "},
+      {"space before PCS and tables", onlyB2A(), "mntr", "XYZ ", "Luv ", Failure::UnsupportedSpace,
+       "XYZ "},
+      {"PCS before tables", onlyB2A(), "prtr", "RGB ", "Luv ", Failure::UnsupportedPcs, "Luv "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,6 +230,16 @@ TEST_F(ProfileSessionTest, AcceptedProfilesAndTheirDevices) {
        false},
       {"A2B1 only", testsupport::makeProfile({{"A2B1", printA2B(PrintModel())}, {"B2A0", b2a}}),
        "CMYK", 4, false, true},
+      {"RGB display, matrix and curves",
+       testsupport::makeProfile(matrixTags(), "mntr", "RGB ", "XYZ "), "RGB", 3, true, false},
+      {"gray display on XYZ", testsupport::makeProfile(grayTags(), "mntr", "GRAY", "XYZ "), "Gray",
+       1, true, false},
+      {"gray press on Lab", testsupport::makeProfile(grayTags(), "prtr", "GRAY", "Lab "), "Gray", 1,
+       true, false},
+      {"CMYK printer on XYZ", testsupport::makeProfile(cmykTags(), "prtr", "CMYK", "XYZ "), "CMYK",
+       4, false, true},
+      {"CMYK printer, version 4 tables", testsupport::makeProfile(version4Tags()), "CMYK", 4, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +263,7 @@ TEST(DeviceKind, CaptionsAndChartColoursOfEachSpace) {
   const DeviceKind* cmy = DeviceKind::forSpace(makeSig("CMY "));
   const DeviceKind* rgb = DeviceKind::forSpace(makeSig("RGB "));
   ASSERT_TRUE(cmyk && cmy && rgb);
-  EXPECT_EQ(DeviceKind::forSpace(makeSig("GRAY")), nullptr);
+  EXPECT_EQ(DeviceKind::forSpace(makeSig("Lab ")), nullptr);
   EXPECT_EQ(DeviceKind::forSpace(makeSig("CMY\0")), nullptr);
   auto rgbOf = [](const ChartColor& c) { return std::vector<int>{c.r, c.g, c.b}; };
   const std::vector<int> C{0, 255, 255}, M{255, 0, 255}, Y{255, 255, 0}, K{0, 0, 0};
@@ -237,6 +283,23 @@ TEST(DeviceKind, CaptionsAndChartColoursOfEachSpace) {
   EXPECT_EQ(rgbOf(rgb->channelColors[1]), (std::vector<int>{0, 255, 0}));
   EXPECT_EQ(rgbOf(rgb->channelColors[2]), (std::vector<int>{0, 0, 255}));
   EXPECT_STREQ(cmy->channelNames[3], "");
+
+  // Gray: one channel, the complement of black ink, measured by Y.
+  const DeviceKind* gray = DeviceKind::forSpace(makeSig("GRAY"));
+  ASSERT_TRUE(gray);
+  EXPECT_EQ(gray->channels, 1);
+  EXPECT_STREQ(gray->name, "Gray");
+  EXPECT_STREQ(gray->channelNames[0], "Gray");
+  EXPECT_STREQ(gray->channelNames[1], "");
+  EXPECT_EQ(rgbOf(gray->inkColors[0]), K);
+  EXPECT_EQ(gray->toneComponents[0], 1);
+  EXPECT_TRUE(gray->complementOfInk);
+  EXPECT_FALSE(gray->hasBlack);
+  EXPECT_FALSE(gray->spansVolume());
+  for (const DeviceKind* d : {cmyk, cmy, rgb}) EXPECT_TRUE(d->spansVolume());
+  EXPECT_EQ(cmyk->toneComponents[0], 0);
+  EXPECT_EQ(cmyk->toneComponents[2], 2);
+  EXPECT_EQ(cmyk->toneComponents[3], 1);
 }
 
 // The one mapping of the intent boxes, and the converters an accepted
@@ -385,8 +448,9 @@ TEST_F(ProfileSessionTest, RefusalKeepsWhatWasHeld) {
   const Bytes refused[] = {
       Bytes(1, 'x'),
       testsupport::makeProfile(cmykTags(), "scnr"),
-      testsupport::makeProfile(cmykTags(), "prtr", "GRAY"),
-      testsupport::makeProfile(cmykTags(), "prtr", "CMYK", "XYZ "),
+      testsupport::makeProfile(cmykTags(), "mntr", "Lab "),
+      testsupport::makeProfile(cmykTags(), "prtr", "CMYK", "RGB "),
+      testsupport::makeProfile(cmykTags(), "prtr", "GRAY"),  // tables of four channels
       testsupport::makeProfile(onlyB2A()),
       testsupport::makeProfile({{"A2B0", printA2B(m)}}),
       testsupport::makeProfile({{"A2B0", cut(printA2B(m), 200)}, {"B2A0", printB2A(m)}}),

@@ -129,7 +129,7 @@ TEST(ToneValueIncrease, NothingToComputeLeavesAnEmptyResult) {
   ToneValueAnalysis a;
   EXPECT_FALSE(computeToneValueIncrease(nullptr, deviceOf(CMYK, 4), corr, &a));
   EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 4), nullptr, &a));
-  EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 2), corr, &a));
+  EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 0), corr, &a));
   EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 5), corr, &a));
   EXPECT_EQ(a.numChannels, 0);
   EXPECT_FALSE(computeToneValueIncrease(&conv, deviceOf(CMYK, 4), corr, nullptr));

@@ -132,6 +132,7 @@ class LoadingTest : public QObject {
   void internalName();
   void privateTagRows();
   void deviceSpaceCaptions();
+  void longSessionOfLoads();
   void hostileTextsShowAsPlainText();
   void messageBoxShowsPlainText();
   void generatedProfiles_data();
@@ -218,15 +219,21 @@ void LoadingTest::refusalsKeepThePreviousProfile_data() {
   row("input class", write(QStringLiteral("scanner.icc"), profileImage(cmykTags(), "scnr")),
       "Not an output profile", QStringLiteral("Profile is not an output profile, but 'scnr'"),
       false);
-  row("gray printer",
-      write(QStringLiteral("gray.icc"),
-            profileImage({{"A2B0", a2bBlock(1)}, {"B2A0", b2aBlock(1)}}, "prtr", "GRAY")),
+  row("Lab display",
+      write(QStringLiteral("labdisplay.icc"), profileImage(cmykTags(), "mntr", "Lab ")),
       "Unsupported device space",
-      QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'GRAY'"), false);
-  row("CMYK printer with XYZ",
-      write(QStringLiteral("xyz.icc"), profileImage(cmykTags(), "prtr", "CMYK", "XYZ ")),
+      QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'Lab '"), false);
+  row("CMYK printer with RGB as connection space",
+      write(QStringLiteral("rgbpcs.icc"), profileImage(cmykTags(), "prtr", "CMYK", "RGB ")),
       "Unsupported profile connection space",
-      QStringLiteral("Profile does not have Lab as profile connection space, but 'XYZ '"), false);
+      QStringLiteral("Profile does not have Lab as profile connection space, but 'RGB '"), false);
+  row("gray display without curve",
+      write(QStringLiteral("graynocurve.icc"),
+            profileImage({{"B2A0", b2aBlock(1)}}, "mntr", "GRAY")),
+      "No A2B tables found", QStringLiteral("Profile does not have A2B tables"), false);
+  row("gray printer with CMYK tables",
+      write(QStringLiteral("gray.icc"), profileImage(cmykTags(), "prtr", "GRAY")), "Internal error",
+      QStringLiteral("Failed to prepare profile converter"), true);
   const Bytes b2a = b2aBlock(4);
   row("B2A tables only",
       write(QStringLiteral("b2a.icc"), profileImage({{"B2A0", b2a}, {"B2A1", b2a}, {"B2A2", b2a}})),
@@ -506,6 +513,44 @@ void LoadingTest::deviceSpaceCaptions() {
             profileImage({{"A2B0", a2bBlock(3)}, {"B2A0", b2aBlock(3)}}, "prtr", "CMY ")));
   QCOMPARE(labelText(&window, "textLabelDeviceSpace"), QStringLiteral("CMY"));
   QCOMPARE(rows(), (QStringList{"Cyan", "Magenta", "Yellow", "hidden"}));
+  QCOMPARE(labelText(&window, "textLabelConnectionSpace"), QStringLiteral("Lab"));
+
+  // A gray display: one channel, its curve on an XYZ connection space.
+  window.setProfile(
+      write(QStringLiteral("gray.icc"),
+            profileImage({{"kTRC", testsupport::curvBlock(2.2)}}, "mntr", "GRAY", "XYZ ")));
+  QVERIFY(messages_.isEmpty());
+  QCOMPARE(labelText(&window, "textLabelDeviceSpace"), QStringLiteral("Gray"));
+  QCOMPARE(labelText(&window, "textLabelConnectionSpace"), QStringLiteral("XYZ"));
+  QCOMPARE(rows(), (QStringList{"Gray", "hidden", "hidden", "hidden"}));
+  QCOMPARE(labelText(&window, "textLabelHasA2B1"), QStringLiteral("All intents"));
+  QCOMPARE(labelText(&window, "textLabelSizeA2B1"), QStringLiteral("Gray TRC"));
+  QCOMPARE(labelText(&window, "textLabelSizeB2A1"), QStringLiteral("Gray TRC, inverted"));
+  QCOMPARE(labelText(&window, "textLabelTAC"), QStringLiteral("-"));
+
+  window.setProfile(write(QStringLiteral("cmyk.icc"), profileImage(cmykTags())));
+  QCOMPARE(rows(), (QStringList{"Cyan", "Magenta", "Yellow", "Black"}));
+  QCOMPARE(labelText(&window, "textLabelConnectionSpace"), QStringLiteral("Lab"));
+}
+
+// A load that succeeded leaves nothing in the engine's log: its notes (one
+// per tag) would otherwise pile up over a session until the log's fixed
+// store is full, which ends the process (after about 70 loads of this
+// profile of some 70 tags).
+void LoadingTest::longSessionOfLoads() {
+  std::vector<Tag> tags = cmykTags();
+  for (int i = 0; i < 64; ++i) {
+    const std::string sig = "t" + std::to_string(100 + i);
+    tags.push_back({sig, textBlock("note")});
+  }
+  const QString path = write(QStringLiteral("again.icc"), profileImage(tags));
+  ProfileInfoForm window;
+  for (int i = 0; i < 120; ++i) {
+    window.setProfile(path);
+    QCOMPARE(logCount(), 0u);
+  }
+  QVERIFY(messages_.isEmpty());
+  QVERIFY(window.heldProfile());
 }
 
 // Texts from a profile are shown as they are, never as markup.
@@ -728,12 +773,12 @@ void LoadingTest::packagedProfilesRefused_data() {
   const QString dir = QStringLiteral("/usr/share/color/icc/");
   QTest::newRow("abstract") << dir + "CineLogCurve.icc" << QStringLiteral("Not an output profile")
                             << QStringLiteral("Profile is not an output profile, but 'abst'");
-  QTest::newRow("gray display")
-      << dir + "Gray-CIE_L.icc" << QStringLiteral("Unsupported device space")
-      << QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'GRAY'");
-  QTest::newRow("version 4 CMYK with XYZ")
-      << dir + "ghostscript/ps_cmyk.icc" << QStringLiteral("Unsupported profile connection space")
-      << QStringLiteral("Profile does not have Lab as profile connection space, but 'XYZ '");
+  QTest::newRow("named colours") << dir + "colord/Crayons.icc"
+                                 << QStringLiteral("Not an output profile")
+                                 << QStringLiteral("Profile is not an output profile, but 'nmcl'");
+  QTest::newRow("Lab display")
+      << dir + "LCMSLABI.ICM" << QStringLiteral("Unsupported device space")
+      << QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'Lab '");
 }
 
 // Profiles from Debian packages that this program does not analyse.

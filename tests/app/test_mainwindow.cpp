@@ -178,6 +178,7 @@ void MainWindowTest::widgetTree_data() {
   // General tab
   row("textInternalName", "QLabel", "Internal name");
   row("textDeviceSpace", "QLabel", "Device space");
+  row("textConnectionSpace", "QLabel", "Connection space");
   row("textProofingTables", "QLabel", "Proofing tables");
   row("textSeparationTables", "QLabel", "Separation tables");
   row("textDMDD", "QLabel", "Model");
@@ -186,11 +187,13 @@ void MainWindowTest::widgetTree_data() {
   row("textDINK", "QLabel", "Ink");
   row("textDNOT", "QLabel", "Notes");
   for (const char* name :
-       {"textLabelInternalName", "textLabelDeviceSpace", "textLabelHasA2B0", "textLabelHasA2B1",
-        "textLabelHasA2B2", "textLabelSizeA2B0", "textLabelSizeA2B1", "textLabelSizeA2B2",
-        "textLabelHasB2A0", "textLabelHasB2A1", "textLabelHasB2A2", "textLabelSizeB2A0",
-        "textLabelSizeB2A1", "textLabelSizeB2A2", "textLabelDMDD", "textLabelDMND", "textLabelDMED",
-        "textLabelDINK", "textLabelDNOT"})
+       {"textLabelInternalName", "textLabelDeviceSpace", "textLabelConnectionSpace",
+        "textLabelHasA2B0",      "textLabelHasA2B1",     "textLabelHasA2B2",
+        "textLabelSizeA2B0",     "textLabelSizeA2B1",    "textLabelSizeA2B2",
+        "textLabelHasB2A0",      "textLabelHasB2A1",     "textLabelHasB2A2",
+        "textLabelSizeB2A0",     "textLabelSizeB2A1",    "textLabelSizeB2A2",
+        "textLabelDMDD",         "textLabelDMND",        "textLabelDMED",
+        "textLabelDINK",         "textLabelDNOT"})
     row(name, "QLabel", "-");
   row("line1", "QFrame", "");
   row("line2", "QFrame", "");
@@ -283,30 +286,32 @@ void MainWindowTest::generalGrid_data() {
   row("textLabelInternalName", 0, 1, 3);
   row("textDeviceSpace", 1, 0, 1);
   row("textLabelDeviceSpace", 1, 1, 3);
-  row("line1", 2, 0, 4);
-  row("textProofingTables", 3, 0, 1);
-  row("textLabelHasA2B1", 3, 1, 1);
-  row("textLabelSizeA2B1", 3, 2, 1);
-  row("textLabelHasA2B0", 4, 1, 1);
-  row("textLabelSizeA2B0", 4, 2, 1);
-  row("textLabelHasA2B2", 5, 1, 1);
-  row("textLabelSizeA2B2", 5, 2, 1);
-  row("line2", 6, 0, 4);
-  row("textSeparationTables", 7, 0, 1);
-  row("textLabelHasB2A1", 7, 1, 1);
-  row("textLabelSizeB2A1", 7, 2, 1);
-  row("textLabelHasB2A0", 8, 1, 1);
-  row("textLabelSizeB2A0", 8, 2, 1);
-  row("textLabelHasB2A2", 9, 1, 1);
-  row("textLabelSizeB2A2", 9, 2, 1);
-  row("line2_2", 10, 0, 4);
-  row("textDMDD", 11, 0, 1);
-  row("textLabelDMDD", 11, 1, 3);
-  row("textLabelDMND", 12, 1, 3);
-  row("textLabelDMED", 13, 1, 3);
-  row("textLabelDINK", 14, 1, 3);
-  row("textDNOT", 15, 0, 1);
-  row("textLabelDNOT", 15, 1, 3);
+  row("textConnectionSpace", 2, 0, 1);
+  row("textLabelConnectionSpace", 2, 1, 3);
+  row("line1", 3, 0, 4);
+  row("textProofingTables", 4, 0, 1);
+  row("textLabelHasA2B1", 4, 1, 1);
+  row("textLabelSizeA2B1", 4, 2, 1);
+  row("textLabelHasA2B0", 5, 1, 1);
+  row("textLabelSizeA2B0", 5, 2, 1);
+  row("textLabelHasA2B2", 6, 1, 1);
+  row("textLabelSizeA2B2", 6, 2, 1);
+  row("line2", 7, 0, 4);
+  row("textSeparationTables", 8, 0, 1);
+  row("textLabelHasB2A1", 8, 1, 1);
+  row("textLabelSizeB2A1", 8, 2, 1);
+  row("textLabelHasB2A0", 9, 1, 1);
+  row("textLabelSizeB2A0", 9, 2, 1);
+  row("textLabelHasB2A2", 10, 1, 1);
+  row("textLabelSizeB2A2", 10, 2, 1);
+  row("line2_2", 11, 0, 4);
+  row("textDMDD", 12, 0, 1);
+  row("textLabelDMDD", 12, 1, 3);
+  row("textLabelDMND", 13, 1, 3);
+  row("textLabelDMED", 14, 1, 3);
+  row("textLabelDINK", 15, 1, 3);
+  row("textDNOT", 16, 0, 1);
+  row("textLabelDNOT", 16, 1, 3);
 }
 
 void MainWindowTest::generalGrid() {

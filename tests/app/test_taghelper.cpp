@@ -147,6 +147,38 @@ TEST(TagHelper, LocalizedTextPrefersEnglishUS) {
   EXPECT_EQ(taghelper::tagText(makeTag("desc", cut).get()), QString());
 }
 
+namespace {
+
+// A lutBtoA table of three inputs and one output with the given grid.
+Bytes version4Grid(const std::vector<unsigned>& grid, unsigned precision) {
+  testsupport::MabSpec s;
+  s.aToB = false;
+  s.nIn = 3;
+  s.nOut = 1;
+  s.b = {testsupport::curvBlock(0), testsupport::curvBlock(0), testsupport::curvBlock(0)};
+  s.a = {testsupport::curvBlock(0)};
+  s.grid = grid;
+  s.precision = precision;
+  s.clut.assign(size_t(grid[0]) * grid[1] * grid[2], 32768);
+  return testsupport::mabBlock(s);
+}
+
+// Three channels without a CLUT: B curves alone, or (lutAtoB) M curves, the
+// matrix and B curves.
+Bytes version4Curves(bool withMatrix) {
+  testsupport::MabSpec s;
+  s.aToB = withMatrix;
+  const Bytes c = testsupport::curvBlock(1.8);
+  s.b = {c, c, c};
+  if (withMatrix) {
+    s.m = {c, c, c};
+    s.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  }
+  return testsupport::mabBlock(s);
+}
+
+}  // namespace
+
 TEST(TagHelper, ClutSizeText) {
   struct Case {
     const char* name;
@@ -159,8 +191,19 @@ TEST(TagHelper, ClutSizeText) {
        testsupport::lutBlock(true, 1, 3, 2,
                              [](const std::vector<double>&, unsigned) { return 0.5; }),
        QStringLiteral("CLUT (2) 16 bit")},
-      {"another type", testsupport::block("mAB ", 64),
-       QStringLiteral("Unsupported table type 'mAB '")},
+      {"another type", testsupport::block("XYZ ", 64),
+       QStringLiteral("Unsupported table type 'XYZ '")},
+      // Version 4 tables are named before their grid.
+      {"lutAtoB, four inputs", testsupport::mabFromLut16(a2bBlock(4, 17), true),
+       QStringLiteral("lutAtoB, CLUT (17x17x17x17) 16 bit")},
+      {"lutBtoA", testsupport::mabFromLut16(b2aBlock(4, 33), false),
+       QStringLiteral("lutBtoA, CLUT (33x33x33) 16 bit")},
+      {"lutBtoA, 1-byte grid of its own size per input", version4Grid({5, 9, 17}, 1),
+       QStringLiteral("lutBtoA, CLUT (5x9x17) 8 bit")},
+      {"lutBtoA, curves alone", version4Curves(false), QStringLiteral("lutBtoA, curves")},
+      {"lutAtoB, matrix and curves", version4Curves(true),
+       QStringLiteral("lutAtoB, matrix and curves")},
+      {"damaged lutAtoB", testsupport::block("mAB ", 64), QStringLiteral("Damaged table")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +301,63 @@ TEST(TagHelper, TableRowsDropDuplicates) {
             (std::vector<std::string>{"-", "-", "-"}));
 }
 
+// Without tables, the converters' tone curves: an RGB device's colorant
+// matrix on XYZ, a gray device's curve; the type of each table row; the
+// connection space as the General tab names it.
+TEST(TagHelper, ToneCurveRowsTypesAndConnectionSpace) {
+  const std::vector<Tag> matrix = {{"rXYZ", testsupport::xyzBlock(0.4361, 0.2225, 0.0139)},
+                                   {"gXYZ", testsupport::xyzBlock(0.3851, 0.7169, 0.0971)},
+                                   {"bXYZ", testsupport::xyzBlock(0.1431, 0.0606, 0.7141)},
+                                   {"rTRC", testsupport::curvBlock(2.2)},
+                                   {"gTRC", testsupport::curvBlock(2.2)},
+                                   {"bTRC", testsupport::curvBlock(2.2)}};
+  const std::vector<Tag> gray = {{"kTRC", testsupport::curvBlock(1.8)}};
+  struct Case {
+    const char* name;
+    std::vector<Tag> tags;
+    const char *space, *pcs;
+    std::string proofing, separation, type, connection;
+  } cases[] = {
+      {"RGB display on XYZ", matrix, "RGB ", "XYZ ", "All intents | Matrix/TRC",
+       "All intents | Matrix/TRC, inverted", "Matrix/TRC", "XYZ"},
+      {"gray display on XYZ", gray, "GRAY", "XYZ ", "All intents | Gray TRC",
+       "All intents | Gray TRC, inverted", "Gray TRC", "XYZ"},
+      {"gray press on Lab", gray, "GRAY", "Lab ", "All intents | Gray TRC",
+       "All intents | Gray TRC, inverted", "Gray TRC", "Lab"},
+      {"matrix on Lab: no way", matrix, "RGB ", "Lab ", "-", "-", "", "Lab"},
+      {"gray curve on an RGB device: no way", gray, "RGB ", "XYZ ", "-", "-", "", "XYZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto profile = tableProfile(c.tags);
+    profile->header().setColorSpace(readSig(reinterpret_cast<const uint8_t*>(c.space)));
+    profile->header().setPcs(readSig(reinterpret_cast<const uint8_t*>(c.pcs)));
+    const taghelper::TableRows proofing = taghelper::tableRows(profile.get(), false);
+    EXPECT_EQ(rowTexts(proofing), (std::vector<std::string>{c.proofing, "-", "-"}));
+    EXPECT_EQ(rowTexts(taghelper::tableRows(profile.get(), true)),
+              (std::vector<std::string>{c.separation, "-", "-"}));
+    EXPECT_EQ(proofing.rows[0].type.toStdString(), c.type);
+    EXPECT_EQ(taghelper::connectionSpaceText(profile.get()).toStdString(), c.connection);
+  }
+  // A table of the block comes before the curves.
+  auto both = tableProfile({{"A2B0", a2bBlock(3, 5)}, {"rXYZ", matrix[0].data}});
+  EXPECT_EQ(rowTexts(taghelper::tableRows(both.get(), false)),
+            (std::vector<std::string>{"Single table | CLUT (5x5x5) 16 bit", "-", "-"}));
+
+  const struct {
+    Bytes block;
+    const char* type;
+  } types[] = {{a2bBlock(4, 5), "lut16"},
+               {b2aBlock(4, 5, 0, false), "lut8"},
+               {testsupport::mabFromLut16(a2bBlock(4, 5), true), "lutAtoB"},
+               {testsupport::mabFromLut16(b2aBlock(4, 5), false), "lutBtoA"},
+               {testsupport::curvBlock(1.0), "curv"}};
+  for (const auto& t : types)
+    EXPECT_EQ(taghelper::tableType(makeTag("A2B0", t.block).get()).toStdString(), t.type);
+  EXPECT_EQ(taghelper::tableType(nullptr), QString());
+  EXPECT_EQ(taghelper::connectionSpaceText(nullptr), QString());
+}
+
 // A table that has been evaluated holds its lut16 entries in host order; it is
 // still the same table as its byte-identical twin from the file.
 TEST(TagHelper, EvaluatedTableStillMatchesItsTwin) {
@@ -275,7 +375,7 @@ TEST(TagHelper, EvaluatedTableStillMatchesItsTwin) {
 // Damaged blocks of every type the helpers read: whatever their counts claim,
 // reading them stays inside the block (run under the sanitizers to see it).
 TEST(TagHelper, RandomBlocksAreReadSafely) {
-  const char* const types[] = {"desc", "text", "mluc", "mft1", "mft2", "XYZ "};
+  const char* const types[] = {"desc", "text", "mluc", "mft1", "mft2", "XYZ ", "mAB ", "mBA "};
   uint32_t state = 12345;
   auto next = [&state]() {
     state = state * 1664525u + 1013904223u;
@@ -283,7 +383,7 @@ TEST(TagHelper, RandomBlocksAreReadSafely) {
   };
   clearLog();
   for (int round = 0; round < 3000; ++round) {
-    const char* type = types[round % 6];
+    const char* type = types[round % 8];
     Bytes b(4 + next() % 160, 0);
     for (size_t i = 4; i < b.size(); ++i) b[i] = uint8_t(next());
     // Small counts now and then, so that parts are found and read.

@@ -35,12 +35,13 @@ QJsonObject general(const csICCProfile& profile, const DeviceKind& device) {
   const csICCTagTable& tags = profile.tagTable();
   g["internalName"] = taghelper::tagText(tags.findTag(makeSig("desc")));
   g["deviceSpace"] = device.name;
+  g["connectionSpace"] = taghelper::connectionSpaceText(&profile);
   for (bool separation : {false, true}) {
     QJsonArray rows;
     const taghelper::TableRows t = taghelper::tableRows(&profile, separation);
     for (const taghelper::TableRow& row : t.rows) {
       if (row.name.isEmpty()) continue;
-      rows.append(QJsonObject{{"name", row.name}, {"size", row.size}});
+      rows.append(QJsonObject{{"name", row.name}, {"size", row.size}, {"type", row.type}});
     }
     g[separation ? "separationTables" : "proofingTables"] = rows;
   }
@@ -88,8 +89,10 @@ QJsonObject grayIntent(ProfileSession& session, int intent) {
   const DeviceKind& device = *session.device();
   csICCProfileConverter* gray = session.grayConverter();
   InkLimits ink;
-  if (computeInkLimits(gray->interpolator(), &ink) == 0) {
-    o["totalInk"] = number(ink.totalInk);
+  if (gray->usesMatrixTRC() || gray->usesGrayTRC()) {
+    o["invertedCurves"] = true;  // no table: no nodes to find the limits on
+  } else if (computeInkLimits(gray->interpolator(), &ink) == 0) {
+    o["totalInk"] = number(shownTotalInk(ink, device));
     if (device.hasBlack) o["blackMax"] = number(ink.blackMax);
   }
   GraySeparation gs;
@@ -167,7 +170,7 @@ QJsonObject accuracy(ProfileSession& session) {
 // The surface the Gamut tab measures: relative white, default grids.
 GamutSurface gamutOf(csICCProfile& profile, int intent) {
   GamutSurface s = buildGamutSurface(profile, intent);
-  if (!s.valid) dumpAndClear();
+  if (!s.valid && !s.neutralAxis) dumpAndClear();  // a gray device is no failure
   return s;
 }
 
@@ -175,6 +178,8 @@ QJsonObject gamut(csICCProfile& profile, int intent, const GamutReference* refer
   const GamutSurface s = gamutOf(profile, intent);
   QJsonObject o{{"intent", intent}, {"volume", s.valid ? number(s.volume) : QJsonValue()}};
   if (!s.valid) o["error"] = QString::fromStdString(s.error);
+  if (s.neutralAxis)
+    o["neutralAxis"] = QJsonArray{number(s.axisLightness[0]), number(s.axisLightness[1])};
   if (reference) {
     const GamutComparison c = compareGamuts(s, reference->surface, comparisonThreads());
     auto figure = [&c](double v) { return c.valid ? number(v) : QJsonValue(); };
@@ -249,6 +254,7 @@ GamutReference openGamutReference(const QString& path, int intent) {
     r.error = ProfileCheck::message(outcome, path).text;
     return r;
   }
+  clearLog();  // the notes of a load that succeeded: nothing reads them
   r.surface = gamutOf(*session.profile(), intent);
   if (!r.surface.valid)
     r.error = QStringLiteral("its gamut cannot be computed: %1")
@@ -270,6 +276,10 @@ QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
     return report;
   }
   report["accepted"] = true;
+  // The load's notes (one per tag) explain nothing once it succeeded; over
+  // many profiles they would fill the log's fixed store, which ends the
+  // process.
+  clearLog();
   const DeviceKind& device = *session.device();
   report["general"] = general(*session.profile(), device);
   report["toneValueIncrease"] = toneValues(session.tviConverter(), device, options.corrections);
@@ -296,14 +306,20 @@ QString reportText(const QJsonObject& r) {
   const QJsonObject g = r["general"].toObject();
   t += QStringLiteral("Internal name: %1\n").arg(g["internalName"].toString());
   t += QStringLiteral("Device space: %1\n").arg(g["deviceSpace"].toString());
+  t += QStringLiteral("Connection space: %1\n").arg(g["connectionSpace"].toString());
   for (const char* block : {"proofingTables", "separationTables"}) {
     t += QString::fromLatin1(block) == QLatin1String("proofingTables")
              ? QStringLiteral("Proofing tables:\n")
              : QStringLiteral("Separation tables:\n");
     const QJsonArray rows = g[block].toArray();
     if (rows.isEmpty()) t += QStringLiteral("  (none)\n");
-    for (const QJsonValue& row : rows)
-      t += QStringLiteral("  %1: %2\n").arg(row["name"].toString(), row["size"].toString());
+    for (const QJsonValue& row : rows) {
+      // The type is named where the size text does not already say it.
+      const QString type = row["type"].toString(), size = row["size"].toString();
+      t += size.contains(type)
+               ? QStringLiteral("  %1: %2\n").arg(row["name"].toString(), size)
+               : QStringLiteral("  %1: %2, %3\n").arg(row["name"].toString(), type, size);
+    }
   }
   const struct {
     const char *key, *caption;
@@ -343,6 +359,10 @@ QString reportText(const QJsonObject& r) {
       t += QStringLiteral("no table\n");
       continue;
     }
+    if (i["invertedCurves"].toBool()) {
+      t += QStringLiteral("inverted tone curves, no table for total ink\n");
+      continue;
+    }
     t += QStringLiteral("total ink %1%").arg(fixed(i["totalInk"]));
     if (i.contains("blackMax")) t += QStringLiteral(", K max %1%").arg(fixed(i["blackMax"]));
     if (i.contains("kStartL"))
@@ -370,11 +390,20 @@ QString reportText(const QJsonObject& r) {
   if (r.contains("accuracy")) t += accuracyText(r["accuracy"].toObject());
   if (r.contains("gamut")) {
     const QJsonObject g = r["gamut"].toObject();
-    t += QStringLiteral("Gamut, intent %1: volume %2 cubic CIELAB units")
-             .arg(g["intent"].toInt())
-             .arg(fixed(g["volume"], 0));
-    if (g.contains("error")) t += QStringLiteral(" (%1)").arg(g["error"].toString());
-    t += QLatin1Char('\n');
+    if (g.contains("neutralAxis")) {
+      const QJsonArray axis = g["neutralAxis"].toArray();
+      t += QStringLiteral(
+               "Gamut, intent %1: no volume, a gray device's colours lie on the neutral "
+               "axis, from L* %2 to L* %3\n")
+               .arg(g["intent"].toInt())
+               .arg(fixed(axis[0]), fixed(axis[1]));
+    } else {
+      t += QStringLiteral("Gamut, intent %1: volume %2 cubic CIELAB units")
+               .arg(g["intent"].toInt())
+               .arg(fixed(g["volume"], 0));
+      if (g.contains("error")) t += QStringLiteral(" (%1)").arg(g["error"].toString());
+      t += QLatin1Char('\n');
+    }
     if (g.contains("compare")) {
       const QJsonObject c = g["compare"].toObject();
       t += QStringLiteral(

@@ -22,7 +22,7 @@ struct ReportOptions {
   int mapIntent = 1;   // the gamut mapping tab's intent box
   double hue = 0.0;    // degrees
   double corrections[4] = {1.1, 1.0, 1.0, 1.0};
-  bool accuracy = false;  // add the Accuracy tab's figures
+  bool accuracy = false;                    // add the Accuracy tab's figures
   bool gamut = false;                       // add the Gamut tab's figures
   const GamutReference* compare = nullptr;  // and compare with this one
 };
@@ -36,21 +36,31 @@ GamutReference openGamutReference(const QString& path, int intent);
 // {"file": path, "accepted": false, "title": ..., "message": ...} for a
 // profile the window rejects (the window's title and text), else
 // {"file", "accepted": true, "general": {...}, "toneValueIncrease": {...},
-//  "graySeparation": {...}, "gamutMapping": {...}}, with "accuracy": {"intents":
-// [...]} when options.accuracy is set (one object per intent whose separation
-// table the profile holds: "intent", "name", "samples", "inkLimit" for CMYK,
-// "mean", "median", "p95", "max" (CIEDE2000), "worst" (the ten worst samples
-// with "device" and "deviceBack" in percent, "lab" and "labBack" as L*, a*,
-// b*, and "dE") and "grayBalance" ([L*, C*ab] along the gray ramp); and
-// "refused", the intents whose B2A tag is there but cannot be used). When
-// the engine's log
-//  "graySeparation": {...}, "gamutMapping": {...}}, with options.gamut also
-// "gamut": {"intent", "volume" (cubic CIELAB units; null with an "error"
-// when it cannot be computed)} and, with options.compare, in it "compare":
-// {"file", "volume" (the other's), "intersection", "coveredByOther",
-// "coversOther" (percent)}. When the engine's log
-// explains a failure, it is written to standard error and cleared, as the
-// window does.
+//  "graySeparation": {...}, "gamutMapping": {...}}. "general" holds the
+// device space, the connection space ("Lab", "XYZ") and the table rows of
+// the General tab, each with its "type" ("lut8", "lut16", "lutAtoB",
+// "lutBtoA", "Matrix/TRC", "Gray TRC"). Each gray separation intent has
+// "totalInk" (and "blackMax" for CMYK) from its table's nodes, or
+// "invertedCurves": true when the converter inverts tone curves and there
+// is no table.
+//
+// With options.accuracy also "accuracy": {"intents": [...]} (one object per
+// intent whose separation table the profile holds, or intent 1 alone for a
+// profile whose separation inverts its tone curves: "intent", "name",
+// "samples", "inkLimit" for CMYK, "mean", "median", "p95", "max"
+// (CIEDE2000), "worst" (the ten worst samples with "device" and
+// "deviceBack" in percent, "lab" and "labBack" as L*, a*, b*, and "dE") and
+// "grayBalance" ([L*, C*ab] along the gray ramp); and "refused", the
+// intents whose B2A tag is there but cannot be used).
+//
+// With options.gamut also "gamut": {"intent", "volume" (cubic CIELAB units;
+// null with an "error" when it cannot be computed; a gray device has none,
+// and "neutralAxis": [L* of its darkest, of its lightest colour])} and,
+// with options.compare, in it "compare": {"file", "volume" (the other's),
+// "intersection", "coveredByOther", "coversOther" (percent)}.
+//
+// When the engine's log explains a failure, it is written to standard error
+// and cleared, as the window does.
 QJsonObject reportProfile(const QString& path, const ReportOptions& options);
 
 // Human-readable form of one reportProfile() object.

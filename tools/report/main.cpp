@@ -14,8 +14,9 @@ namespace {
 
 const char usage[] =
     "Usage: gamutry-report [options] PROFILE...\n"
-    "Checks each ICC output profile as the Gamutry window does and prints the\n"
-    "General tab's facts, the tone value increase of each channel at 10 % steps,\n"
+    "Checks each ICC output or display profile (CMYK, CMY, RGB or gray; Lab or\n"
+    "XYZ connection space) as the Gamutry window does and prints the General\n"
+    "tab's facts, the tone value increase of each channel at 10 % steps,\n"
     "total ink, K max and K start for each intent, and where the lines of the\n"
     "gamut-mapping slice land at the chosen hue.\n"
     "\n"
@@ -28,7 +29,8 @@ const char usage[] =
     "                    of an 11-step device grid (CIEDE2000), the ten worst\n"
     "                    colours and the gray balance\n"
     "  --gamut           also the gamut of the --map-intent proofing table: its\n"
-    "                    volume in cubic CIELAB units\n"
+    "                    volume in cubic CIELAB units (a gray device has none: the\n"
+    "                    L* range of its neutral axis instead)\n"
     "  --compare FILE    also (implies --gamut) FILE's gamut volume, the volume\n"
     "                    both gamuts share and the percentage of each that the\n"
     "                    other covers\n"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AccuracyAnalysis.h"
 #include "GamutComparison.h"
@@ -275,6 +276,93 @@ TEST(Report, GamutFigures) {
                                 QString::number(expected.coversOther, 'f', 1));
   EXPECT_NE(text.out.find(line.toStdString()), std::string::npos)
       << text.out.substr(text.out.size() - 400);
+}
+
+// Every packaged profile in one run: the output and display profiles are
+// reported with their connection space, table types and every tab's
+// figures (a gray device's gamut as the segment of the neutral axis it
+// covers); the others are refused with the window's messages.
+TEST(Report, EveryPackagedProfile) {
+  const std::vector<std::string> paths = testsupport::allSystemProfiles();
+  if (paths.empty()) GTEST_SKIP() << "no packaged profiles";
+  std::string files;
+  for (const std::string& p : paths) files += " " + p;
+  const ToolRun r = report("--format json --gamut --accuracy" + files);
+  EXPECT_EQ(r.status, 1);  // some are refused
+  const QJsonArray reports = jsonReports(r);
+  ASSERT_EQ(size_t(reports.size()), paths.size());
+  int accepted = 0;
+  std::vector<std::string> refused;
+  for (const QJsonValue& v : reports) {
+    const QJsonObject o = v.toObject();
+    const std::string file = o["file"].toString().toStdString();
+    SCOPED_TRACE(file);
+    if (!o["accepted"].toBool()) {
+      refused.push_back(file.substr(file.rfind('/') + 1) + ": " +
+                        o["message"].toString().toStdString());
+      continue;
+    }
+    ++accepted;
+    const QJsonObject g = o["general"].toObject();
+    const QString pcs = g["connectionSpace"].toString();
+    EXPECT_TRUE(pcs == QLatin1String("Lab") || pcs == QLatin1String("XYZ"));
+    for (const char* block : {"proofingTables", "separationTables"}) {
+      const QJsonArray rows = g[block].toArray();
+      ASSERT_FALSE(rows.isEmpty()) << block;
+      for (const QJsonValue& row : rows) EXPECT_FALSE(row["type"].toString().isEmpty());
+    }
+    const bool gray = g["deviceSpace"].toString() == QLatin1String("Gray");
+    const QJsonArray channels = o["toneValueIncrease"].toObject()["channels"].toArray();
+    EXPECT_EQ(channels.size(), gray                                                   ? 1
+                               : g["deviceSpace"].toString() == QLatin1String("CMYK") ? 4
+                                                                                      : 3);
+    for (const QJsonValue& c : channels) EXPECT_TRUE(c["drawn"].toBool());
+    for (const QJsonValue& i : o["graySeparation"].toObject()["intents"].toArray())
+      EXPECT_TRUE(i["prepared"].toBool());
+    const QJsonObject gamut = o["gamut"].toObject();
+    if (gray) {
+      EXPECT_TRUE(gamut["volume"].isNull());
+      const QJsonArray axis = gamut["neutralAxis"].toArray();
+      ASSERT_EQ(axis.size(), 2);
+      EXPECT_LT(axis[0].toDouble(), axis[1].toDouble());
+    } else {
+      EXPECT_GT(gamut["volume"].toDouble(), 1000.0);
+      EXPECT_FALSE(gamut.contains("neutralAxis"));
+    }
+    EXPECT_FALSE(o["accuracy"].toObject()["intents"].toArray().isEmpty());
+  }
+  if (paths.size() == 53) {
+    EXPECT_EQ(accepted, 46);
+    const std::vector<std::string> expected = {
+        "CineLogCurve.icc: Profile is not an output profile, but 'abst'",
+        "ITULab.icc: Profile is not an output profile, but 'spac'",
+        "LCMSLABI.ICM: Profile is not a CMYK, CMY, or RGB output profile, but 'Lab '",
+        "LCMSXYZI.ICM: Profile is not a CMYK, CMY, or RGB output profile, but 'XYZ '",
+        "Crayons.icc: Profile is not an output profile, but 'nmcl'",
+        "x11-colors.icc: Profile is not an output profile, but 'nmcl'",
+        "lab.icc: Profile is not an output profile, but 'spac'"};
+    EXPECT_EQ(refused, expected);
+  }
+}
+
+// The text form names the connection space, the kind of each table and
+// what a gray device or inverted tone curves have instead of figures.
+TEST(Report, TextOfDisplayAndGrayProfiles) {
+  const std::string srgb = testsupport::systemProfile("colord/sRGB.icc");
+  const std::string gray = std::string(GAMUTRY_SAMPLES_DIR) + "/press-gray-v4.icc";
+  if (srgb.empty()) GTEST_SKIP() << "colord profiles not installed";
+  const ToolRun r = report("--gamut " + srgb + " " + gray);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line :
+       {"Connection space: XYZ\nProofing tables:\n  All intents: Matrix/TRC\n"
+        "Separation tables:\n  All intents: Matrix/TRC, inverted\n",
+        "1 Relative colorimetric (selected): inverted tone curves, no table for total ink\n",
+        "Device space: Gray\nConnection space: Lab\nProofing tables:\n"
+        "  Single table: lutAtoB, CLUT (33) 16 bit\n",
+        "1 Relative colorimetric (selected): total ink 100.0%\n",
+        "Gamut, intent 1: no volume, a gray device's colours lie on the neutral axis, from L* "})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(r.err, "");  // nothing failed, so no engine log
 }
 
 }  // namespace
