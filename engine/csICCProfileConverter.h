@@ -11,7 +11,9 @@
 // lut16 tables hold legacy 16-bit Lab (L* 100 = 65280); the converter
 // re-encodes around them so callers never see it.
 //
-// The profile is borrowed and must outlive the converter. One thread at a time.
+// The profile is borrowed and must outlive the converter. One thread at a time
+// calls a converter; a large conversion is spread over the cores by the
+// process's thread pool inside convert() (see there).
 
 #include "csColorConverter.h"
 #include "csMatrix3.h"
@@ -42,7 +44,11 @@ class csICCProfileConverter : public csColorConverter {
   int prepare() override;
 
   // Converts `count` pixels and returns 0. After a failed prepare() the output
-  // is left untouched.
+  // is left untouched. From 65536 pixels on, when no pixel's slots overlap
+  // another's (strides at least the channel counts; output the input itself
+  // or apart from it), the buffer is converted in parts on the cores of
+  // csICCThreadPool, with the same result as on the calling thread alone;
+  // convert() returns when every part is done.
   int convert(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
               unsigned outStride) override;
   int convert(double* in, double* out, unsigned count, unsigned inStride,
@@ -87,6 +93,8 @@ class csICCProfileConverter : public csColorConverter {
   void tableStep(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
   template <typename T>
   int convertPixels(T* in, T* out, unsigned count, unsigned inStride, unsigned outStride);
+  template <typename T>
+  void convertRun(T* in, T* out, size_t count, unsigned is, unsigned os);
   void releaseInterpolator();
 
   void rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);
