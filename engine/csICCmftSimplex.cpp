@@ -9,7 +9,8 @@
 // t / 65535 for t < 2^24 is (t + (t >> 16) + 1) >> 16, and x / 255 for
 // x < 2^24 is, with z = x + 1 + ((x + 1) >> 8), (z + (z >> 16)) >> 8 (both
 // checked over their whole ranges). Sums stay below 2^32 (lut16) and 2^24
-// (lut8). The fractions are sorted by a compare-exchange network; ties may
+// (lut8; its products are summed by single-precision multiply-adds, exact
+// below 2^24). The fractions are sorted by a compare-exchange network; ties may
 // land in either order, which changes nothing because the corner between
 // equal fractions has weight 0.
 
@@ -18,13 +19,13 @@
 
 #include "csICCPCS.h"
 
-#define MFT_AVX2 __attribute__((target("avx2")))
+#define MFT_AVX2 __attribute__((target("avx2,fma")))
 
 namespace mftsimplex {
 namespace {
 
 bool haveAVX2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return has;
 }
 
@@ -104,27 +105,28 @@ MFT_AVX2 __attribute__((always_inline)) inline void simplex8(const Axes<NIN>& ax
   }
   __m256i c = off;
   if (LUT8) {
-    __m256i acc[NOUT];
+    __m256 acc[NOUT];
 #pragma GCC unroll 4
-    for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_si256();
+    for (unsigned k = 0; k < NOUT; ++k) acc[k] = _mm256_setzero_ps();
 #pragma GCC unroll 5
     for (unsigned i = 0; i <= NIN; ++i) {
       if (i > 0) c = _mm256_add_epi32(c, s[i - 1]);
       const __m256i w = i == 0     ? _mm256_sub_epi32(one, f[0])
                         : i == NIN ? f[NIN - 1]
                                    : _mm256_sub_epi32(f[i - 1], f[i]);
+      const __m256 wf = _mm256_cvtepi32_ps(w);
       const __m256i e = _mm256_i32gather_epi32(base, c, 1);
 #pragma GCC unroll 4
       for (unsigned k = 0; k < NOUT; ++k) {
         const __m256i b = k == 0   ? _mm256_and_si256(e, low8)
                           : k == 3 ? _mm256_srli_epi32(e, 24)
                                    : _mm256_and_si256(_mm256_srli_epi32(e, int(8 * k)), low8);
-        acc[k] = _mm256_add_epi32(acc[k], _mm256_mullo_epi32(b, w));
+        acc[k] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(b), wf, acc[k]);
       }
     }
 #pragma GCC unroll 4
     for (unsigned k = 0; k < NOUT; ++k) {
-      __m256i z = _mm256_add_epi32(acc[k], c128);
+      __m256i z = _mm256_add_epi32(_mm256_cvtps_epi32(acc[k]), c128);
       z = _mm256_add_epi32(z, _mm256_srli_epi32(z, 8));
       q[k] = _mm256_srli_epi32(_mm256_add_epi32(z, _mm256_srli_epi32(z, 16)), 8);
     }

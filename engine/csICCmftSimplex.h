@@ -2,7 +2,7 @@
 #define CSICCMFTSIMPLEX_H
 
 // Vector forms of the 16-bit simplex grid kernels for 3 and 4 inputs and 3 or
-// 4 outputs, eight pixels at a time with AVX2 (chosen at run time; nothing
+// 4 outputs, eight pixels at a time with AVX2 and FMA (chosen at run time; nothing
 // runs on a CPU without it). They compute exactly what the scalar kernels of
 // csICCmftInterpolator compute with the cells of csICCmft1Interpolator (lut8)
 // and csICCmft2Interpolator (lut16).
