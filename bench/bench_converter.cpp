@@ -12,7 +12,7 @@
 //   sides see the same machine load, so the ratio holds up on a busy machine;
 //   the all-core figure still needs an idle second core.
 // - Ours, LittleCms: each side on its own, pixels per second.
-// - Split: our time per call for buffers below and above the 65536 pixels
+// - Split: our time per call for buffers below and above the 32768 pixels
 //   from which convert() splits the work, threads 1 and 0 side by side:
 //   below it the two are the same code, above it the gain of the split.
 
@@ -207,7 +207,7 @@ BENCHMARK(LittleCms)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Split)
     ->ArgNames({"profile", "dir", "pixels", "threads"})
-    ->ArgsProduct({{0}, {1}, {32768, 65536, 131072, 262144}, {1, 0}})
+    ->ArgsProduct({{0}, {1}, {16384, 32768, 65536, 131072, 262144}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -298,10 +298,14 @@ void csICCProfileConverter::convertRun(T* in, T* out, size_t count, unsigned is,
 
 namespace {
 
-// From this many pixels on, a conversion is split over the cores: below it,
-// waking a worker and sharing the buffer cost about what a second core
-// saves (measured with bench_converter's Threshold cases).
-constexpr unsigned PARALLEL_MIN_PIXELS = 65536;
+// From this many pixels on, a conversion is split over the cores. Waking a
+// sleeping worker takes 50 to 100 us on the machines we measured, about what
+// 10000 pixels take on one core: with the second core idle, the split gained
+// nothing at 8192 pixels, 1.1 to 1.2 times at 16384, 1.4 to 1.6 at 32768, 1.5
+// to 1.7 at 65536 and 1.8 from 131072 on; with that core busy elsewhere it
+// neither gained nor lost (the caller then takes nearly every part). See
+// bench_converter's Split cases.
+constexpr unsigned PARALLEL_MIN_PIXELS = 32768;
 // Pixels per part of a split conversion: small enough that a core which is
 // busy elsewhere holds up the end by little, large enough that handing out
 // a part costs nothing next to converting it.
@@ -338,14 +342,16 @@ int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned
     convertRun(in, out, count, is, os);
     return 0;
   }
-  // The first part runs here before the others start: it builds what the
-  // steps build on first use (the expanded curve tables, the lut16 tables'
-  // host byte order, the PCS conversion tables), so that the parts that run
-  // at the same time only read the shared state.
-  convertRun(in, out, count < PART_PIXELS ? count : PART_PIXELS, is, os);
-  const unsigned parts = (count - 1) / PART_PIXELS;  // after the first
+  // A few pixels run here before the parts are handed out: they build what
+  // the steps build on first use (the expanded curve tables, the lut16
+  // tables' host byte order, the PCS conversion tables), so that the parts
+  // that run at the same time only read the shared state.
+  constexpr size_t FIRST = 64;
+  convertRun(in, out, FIRST, is, os);
+  const size_t rest = count - FIRST;
+  const unsigned parts = unsigned((rest + PART_PIXELS - 1) / PART_PIXELS);
   auto part = [&](unsigned i) {
-    const size_t first = size_t(i + 1) * PART_PIXELS;
+    const size_t first = FIRST + size_t(i) * PART_PIXELS;
     const size_t n = count - first < PART_PIXELS ? count - first : PART_PIXELS;
     convertRun(in + first * is, out + first * os, n, is, os);
   };

@@ -44,7 +44,7 @@ class csICCProfileConverter : public csColorConverter {
   int prepare() override;
 
   // Converts `count` pixels and returns 0. After a failed prepare() the output
-  // is left untouched. From 65536 pixels on, when no pixel's slots overlap
+  // is left untouched. From 32768 pixels on, when no pixel's slots overlap
   // another's (strides at least the channel counts; output the input itself
   // or apart from it), the buffer is converted in parts on the cores of
   // csICCThreadPool, with the same result as on the calling thread alone;

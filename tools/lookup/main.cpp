@@ -99,7 +99,7 @@ bool parseLine(const char* line, bool float16, size_t channels, std::vector<doub
 
 // Colours per converter call. Input is gathered into blocks of up to this
 // many colours, so that a large input reaches the converter in buffers big
-// enough for it to split over the cores (it does from 65536 pixels on); a
+// enough for it to split over the cores (it does from 32768 pixels on); a
 // block goes out early when no more input is waiting (see LineReader).
 constexpr size_t BLOCK = 131072;
 
