@@ -8,9 +8,10 @@
 // thread pool):
 // - Versus: each iteration converts the same pixels through Little CMS and
 //   through ours, one right after the other, and reports the times and
-//   `ratio` = Little CMS's time / ours (how many times faster we are). Both
-//   sides see the same machine load, so the ratio holds up on a busy machine;
-//   the all-core figure still needs an idle second core.
+//   `ratio` = Little CMS's time / ours (how many times faster we are). With
+//   threads:1 both are timed in CPU time of the calling thread, which a busy
+//   machine changes little; with threads:0 in wall-clock time, which is
+//   what a second core shortens, so that figure needs the other core idle.
 // - Ours, LittleCms: each side on its own, pixels per second.
 // - Split: our time per call for buffers below and above the 32768 pixels
 //   from which convert() splits the work, threads 1 and 0 side by side:
@@ -18,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -110,8 +113,15 @@ struct ThreadLimit {
   ~ThreadLimit() { csICCThreadPool::instance()->setThreadLimit(0); }
 };
 
-double millisecondsOf(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+// Milliseconds on the wall clock, or of the calling thread's CPU time.
+double nowMs(bool cpu) {
+  if (cpu) {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  }
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -125,15 +135,15 @@ void Versus(benchmark::State& state) {
     state.SkipWithError("profile missing or not usable");
     return;
   }
+  const bool cpu = state.range(2) == 1;
   double oursMs = 0, theirsMs = 0;
   for (auto _ : state) {
     ours.refill();
-    auto start = std::chrono::steady_clock::now();
+    const double t0 = nowMs(cpu);
     theirs.convert();
-    const double t = millisecondsOf(start);
-    start = std::chrono::steady_clock::now();
+    const double t1 = nowMs(cpu);
     ours.convert(PIXELS);
-    const double o = millisecondsOf(start);
+    const double o = nowMs(cpu) - t1, t = t1 - t0;
     state.SetIterationTime(o / 1000.0);
     oursMs += o;
     theirsMs += t;
