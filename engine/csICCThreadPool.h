@@ -12,9 +12,10 @@
 // for a worker to start, only for parts already under way.
 //
 // Jobs do not nest or queue: while one thread's job is spread over the pool,
-// a run() from another thread does all its parts itself. A task must not call
-// run(). Everything a task reads must be built before run() (tasks run
-// concurrently); what the parts write must not overlap.
+// a run() from another thread (or from one of the job's own tasks) does all
+// its parts itself. Everything a task reads must be built before run()
+// (tasks run concurrently); what the parts write must not overlap. A forked
+// child has none of the parent's workers and runs every job alone.
 
 #include <atomic>
 
