@@ -8,6 +8,7 @@
 #include "csICCLog.h"
 #include "csICCPCS.h"
 #include "csICCProfile.h"
+#include "csICCThreadPool.h"
 #include "csICCXYZTag.h"
 #include "csICCmABTag.h"
 #include "csICCmftInterpolator.h"
@@ -328,28 +329,87 @@ void csICCProfileConverter::tableStep(double* in, double* out, unsigned count, u
 }
 
 // The steps are the same for both number formats; each step has a uint16 and
-// a double overload.
+// a double overload. Every step maps each pixel on its own, so any run of
+// pixels can be converted apart from the rest with the same result.
+template <typename T>
+void csICCProfileConverter::convertRun(T* in, T* out, size_t count, unsigned is, unsigned os) {
+  if (dir_ != A2B && wmode_ != RELATIVE) pcsFromAbs(in, unsigned(count), is);
+  if (matrixPath_) {
+    if (dir_ == A2B)
+      rgbToXYZ(in, out, unsigned(count), is, os);
+    else
+      xyzToRGB(in, out, unsigned(count), is, os);
+  } else if (grayPath_) {
+    if (dir_ == A2B)
+      grayToPcs(in, out, unsigned(count), is, os);
+    else
+      pcsToGray(in, out, unsigned(count), is, os);
+  } else {
+    tableStep(in, out, unsigned(count), is, os);
+  }
+  if (dir_ == A2B && wmode_ != RELATIVE) pcsToAbs(out, unsigned(count), os);
+}
+
+namespace {
+
+// From this many pixels on, a conversion is split over the cores. Waking a
+// sleeping worker takes 50 to 100 us on the machines we measured, about what
+// 10000 pixels take on one core: with the second core idle, the split gained
+// nothing at 8192 pixels, 1.1 to 1.2 times at 16384, 1.4 to 1.6 at 32768, 1.5
+// to 1.7 at 65536 and 1.8 from 131072 on; with that core busy elsewhere it
+// neither gained nor lost (the caller then takes nearly every part). See
+// bench_converter's Split cases.
+constexpr unsigned PARALLEL_MIN_PIXELS = 32768;
+// Pixels per part of a split conversion: small enough that a core which is
+// busy elsewhere holds up the end by little, large enough that handing out
+// a part costs nothing next to converting it.
+constexpr unsigned PART_PIXELS = 8192;
+
+// Whether runs of pixels can be converted at once on different threads:
+// each pixel's slots (its channels on either side, scratch included) lie
+// apart from every other pixel's, and the output either is the input (same
+// place, same stride) or shares no memory with it.
+template <typename T>
+bool pixelsApart(const T* in, const T* out, size_t count, unsigned is, unsigned os, unsigned nIn,
+                 unsigned nOut) {
+  if (is < nIn || os < nOut) return false;
+  if (in == out) return is == os;
+  const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * is + nIn);
+  const uintptr_t outBegin = uintptr_t(out), outEnd = uintptr_t(out + (count - 1) * os + nOut);
+  return inEnd <= outBegin || outEnd <= inBegin;
+}
+
+}  // namespace
+
 template <typename T>
 int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned inStride,
                                          unsigned outStride) {
   if (!ready_ || !in || !out || count == 0) return 0;
   const unsigned is = inStride ? inStride : static_cast<unsigned>(inChannels_);
   const unsigned os = outStride ? outStride : static_cast<unsigned>(outChannels_);
-  if (dir_ != A2B && wmode_ != RELATIVE) pcsFromAbs(in, count, is);
-  if (matrixPath_) {
-    if (dir_ == A2B)
-      rgbToXYZ(in, out, count, is, os);
-    else
-      xyzToRGB(in, out, count, is, os);
-  } else if (grayPath_) {
-    if (dir_ == A2B)
-      grayToPcs(in, out, count, is, os);
-    else
-      pcsToGray(in, out, count, is, os);
-  } else {
-    tableStep(in, out, count, is, os);
+  csICCThreadPool* pool =
+      count >= PARALLEL_MIN_PIXELS &&
+              pixelsApart(in, out, count, is, os, unsigned(inChannels_), unsigned(outChannels_))
+          ? csICCThreadPool::instance()
+          : nullptr;
+  if (!pool || pool->threads() < 2) {
+    convertRun(in, out, count, is, os);
+    return 0;
   }
-  if (dir_ == A2B && wmode_ != RELATIVE) pcsToAbs(out, count, os);
+  // A few pixels run here before the parts are handed out: they build what
+  // the steps build on first use (the expanded curve tables, the lut16
+  // tables' host byte order, the PCS conversion tables), so that the parts
+  // that run at the same time only read the shared state.
+  constexpr size_t FIRST = 64;
+  convertRun(in, out, FIRST, is, os);
+  const size_t rest = count - FIRST;
+  const unsigned parts = unsigned((rest + PART_PIXELS - 1) / PART_PIXELS);
+  auto part = [&](unsigned i) {
+    const size_t first = FIRST + size_t(i) * PART_PIXELS;
+    const size_t n = count - first < PART_PIXELS ? count - first : PART_PIXELS;
+    convertRun(in + first * is, out + first * os, n, is, os);
+  };
+  pool->run(parts, part);
   return 0;
 }
 

@@ -28,7 +28,9 @@
 //   pixel, ignoring X and Z (a* and b*), and returns it through the inverted
 //   curve.
 //
-// The profile is borrowed and must outlive the converter. One thread at a time.
+// The profile is borrowed and must outlive the converter. One thread at a time
+// calls a converter; a large conversion is spread over the cores by the
+// process's thread pool inside convert() (see there).
 
 #include "csColorConverter.h"
 #include "csICCToneCurve.h"
@@ -61,7 +63,11 @@ class csICCProfileConverter : public csColorConverter {
   int prepare() override;
 
   // Converts `count` pixels and returns 0. After a failed prepare() the output
-  // is left untouched.
+  // is left untouched. From 32768 pixels on, when no pixel's slots overlap
+  // another's (strides at least the channel counts; output the input itself
+  // or apart from it), the buffer is converted in parts on the cores of
+  // csICCThreadPool, with the same result as on the calling thread alone;
+  // convert() returns when every part is done.
   int convert(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
               unsigned outStride) override;
   int convert(double* in, double* out, unsigned count, unsigned inStride,
@@ -113,6 +119,8 @@ class csICCProfileConverter : public csColorConverter {
   void tableStep(double* in, double* out, unsigned count, unsigned inStride, unsigned outStride);
   template <typename T>
   int convertPixels(T* in, T* out, unsigned count, unsigned inStride, unsigned outStride);
+  template <typename T>
+  void convertRun(T* in, T* out, size_t count, unsigned is, unsigned os);
   void releaseInterpolator();
 
   void rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride, unsigned outStride);

@@ -40,7 +40,6 @@ class csICCmftFusedPath {
   // One input channel of n pixels, from src (every srcStride elements) to dst
   // (every dstStride): re-encoded from full-range to legacy Lab when `recode`
   // is set, then through the channel's expanded curve table (null: identity).
-  // Shared by the block loop and the vector pipeline.
   template <typename S, typename D>
   static void inputChannel(const S* src, size_t srcStride, D* dst, size_t dstStride, size_t n,
                            const uint16_t* table, bool recode) {

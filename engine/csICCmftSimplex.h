@@ -2,13 +2,13 @@
 #define CSICCMFTSIMPLEX_H
 
 // Vector forms of the 16-bit simplex grid kernels for 3 and 4 inputs and 3 or
-// 4 outputs, eight pixels at a time with AVX2 (chosen at run time; nothing
+// 4 outputs, eight pixels at a time with AVX2 and FMA (chosen at run time; nothing
 // runs on a CPU without it). They compute exactly what the scalar kernels of
 // csICCmftInterpolator compute with the cells of csICCmft1Interpolator (lut8)
 // and csICCmft2Interpolator (lut16).
 //
-// Reads: each corner is fetched as 32-bit words at its first entry (and, for
-// lut16, at its third), so up to 3 bytes past the last grid point are read.
+// Reads: each corner is fetched as one 32-bit (lut8) or 64-bit (lut16) word
+// at its first entry, so up to 3 bytes past the last grid point are read.
 // The caller passes `readable`, the bytes that may be read from the grid
 // start on (the output tables follow the grid in the tag's block); the
 // kernels refuse (return 0) unless the grid plus 4 bytes fits in it and in
@@ -37,7 +37,8 @@ size_t gridSimplex(bool lut8, unsigned nIn, unsigned nOut, const Grid& g, const 
 // The whole 16-bit pipeline without a matrix, for the same shapes: input
 // re-encoding (first three channels, full-range to legacy Lab), input curves,
 // grid, output curves, output re-encoding (legacy to full-range Lab), the
-// re-encodings those of csICCPCS.h. Curves are the channels' 65536-entry
+// re-encodings those of csICCPCS.h. Eight pixels are one vector of 32-bit
+// lanes per channel from load to store. Curves are the channels' 65536-entry
 // expanded tables; null stands for an identity curve.
 struct Pipeline {
   Grid grid;

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "LogProbe.h"
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
+#include "SystemProfiles.h"
 #include "csICCLog.h"
 #include "csICCPCS.h"
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
+#include "csICCThreadPool.h"
 #include "csICCmftTag.h"
 
 namespace {
@@ -578,6 +583,102 @@ TEST_F(Converter, GrayProfileAbsoluteColorimetry) {
   uint16_t device;
   back.convert(xyz, &device, 1, 0, 0);
   EXPECT_NEAR(device, 65535, 3);
+}
+
+// Large buffers are converted in parts on every core: the result (and what
+// is left in the scratch input) equals the calling thread's alone, bit for
+// bit, for lut8, lut16 and matrix/TRC conversions, both directions, the
+// absolute white mode, both number formats and the buffer layouts that split
+// (packed, padded strides, in place). Each split conversion is the first on
+// a freshly loaded profile, so its curve tables, the lut16 byte order and
+// the PCS tables are built while it runs.
+TEST_F(Converter, LargeBuffersSplitOverCoresGiveTheSingleThreadResult) {
+  csICCThreadPool* pool = csICCThreadPool::instance();
+  ASSERT_NE(pool, nullptr);
+  // 3-input lut8 with a matrix (the block path) and a 4-input lut8 grid that
+  // varies with every input.
+  Bytes lut8Matrix = lutBlock(false, 3, 4, 9, [](const std::vector<double>& x, unsigned o) {
+    return std::fmod(x[0] * (o + 1) + x[1] * 0.3 + x[2] * 0.7, 1.0);
+  });
+  const int32_t matrix[9] = {60000, 3000, -2000, 1000, 70000, 4000, -5000, 2000, 65536};
+  for (int i = 0; i < 9; ++i) putU32(lut8Matrix, 12 + 4 * i, uint32_t(matrix[i]));
+  const Bytes lut8Tables = makeProfile(
+      {{"A2B0", lutBlock(false, 4, 3, 9,
+                         [](const std::vector<double>& x, unsigned o) {
+                           return std::fmod(x[0] + x[1] * 0.5 + x[2] * 0.25 + x[3] * (o + 1), 1.0);
+                         })},
+       {"B2A0", lut8Matrix}});
+  struct Case {
+    std::string name;
+    Bytes profile;
+    int dir, wmode;
+  };
+  std::vector<Case> cases = {
+      {"lut8 A2B", lut8Tables, 0, 0},
+      {"lut8 B2A with matrix", lut8Tables, 1, 0},
+      {"matrix/TRC A2B", matrixProfile(2.2), 0, 0},
+      {"matrix/TRC B2A", matrixProfile(2.2), 1, 0},
+      {"matrix/TRC B2A absolute", matrixProfile(2.2), 1, 1},
+  };
+  const std::string gs = systemProfile("ghostscript/default_cmyk.icc");
+  const std::string argyll = std::string(GAMUTRY_TEST_DATA_DIR) + "/argyll-cmyk.icc";
+  for (int dir : {0, 1}) {
+    // Ghostscript: lut16 A2B, lut8 B2A; ArgyllCMS: lut16 both ways.
+    if (!gs.empty()) {
+      cases.push_back({"Ghostscript dir " + std::to_string(dir), readFile(gs), dir, 0});
+      cases.push_back({"Ghostscript absolute dir " + std::to_string(dir), readFile(gs), dir, 1});
+    }
+    if (fileExists(argyll))
+      cases.push_back({"ArgyllCMS dir " + std::to_string(dir), readFile(argyll), dir, 0});
+  }
+
+  constexpr unsigned COUNT = 3 * 65536 + 1234;  // several parts, the last one short
+  // Converts `in` with the given thread limit on a freshly loaded profile;
+  // returns the output and what the scratch input holds afterwards.
+  auto convertWith = [&](unsigned limit, const Case& c, auto sample, unsigned layout,
+                         std::vector<decltype(sample)>* scratch) {
+    using T = decltype(sample);
+    Loaded p(c.profile);
+    csICCProfileConverter conv(p.get(), c.dir, 1, c.wmode);
+    EXPECT_EQ(conv.prepare(), 0) << logAsText();
+    const unsigned nIn = unsigned(conv.numInputChannels()),
+                   nOut = unsigned(conv.numOutputChannels());
+    unsigned is = 0, os = 0;  // packed
+    if (layout == 1) is = nIn + 1, os = nOut + 2;
+    if (layout == 2) is = os = std::max(nIn, nOut) + 1;  // in place
+    std::vector<T> in(size_t(COUNT) * (is ? is : nIn));
+    std::mt19937 rng(7);  // the same pixels for both runs
+    std::uniform_int_distribution<int> any(0, 65535);
+    for (T& v : in) v = T(any(rng));
+    std::vector<T> out(layout == 2 ? 0 : size_t(COUNT) * (os ? os : nOut), T(0x5A5A));
+    pool->setThreadLimit(limit);
+    EXPECT_EQ(conv.convert(in.data(), layout == 2 ? in.data() : out.data(), COUNT, is, os), 0);
+    pool->setThreadLimit(0);
+    *scratch = in;
+    return layout == 2 ? in : out;
+  };
+  auto compare = [&](const Case& c, auto sample) {
+    using T = decltype(sample);
+    for (unsigned layout : {0u, 1u, 2u}) {
+      SCOPED_TRACE(c.name + (sizeof(T) == 2 ? ", 16-bit" : ", double") +
+                   (layout == 0   ? ", packed"
+                    : layout == 1 ? ", padded strides"
+                                  : ", in place"));
+      std::vector<T> splitIn, aloneIn;
+      const std::vector<T> split = convertWith(0, c, sample, layout, &splitIn);
+      const std::vector<T> alone = convertWith(1, c, sample, layout, &aloneIn);
+      ASSERT_EQ(split.size(), alone.size());
+      const auto d = std::mismatch(split.begin(), split.end(), alone.begin());
+      ASSERT_TRUE(d.first == split.end()) << "element " << (d.first - split.begin()) << ": split "
+                                          << double(*d.first) << ", alone " << double(*d.second);
+      EXPECT_TRUE(splitIn == aloneIn) << "scratch input";
+    }
+  };
+  for (const Case& c : cases) {
+    compare(c, uint16_t(0));
+    compare(c, 0.0);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

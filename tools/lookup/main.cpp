@@ -9,6 +9,9 @@
 // opened, read or prepared; 3 some input lines were malformed (each reported
 // on standard error with its line number and skipped).
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +97,96 @@ bool parseLine(const char* line, bool float16, size_t channels, std::vector<doub
   return true;
 }
 
+// Colours per converter call. Input is gathered into blocks of up to this
+// many colours, so that a large input reaches the converter in buffers big
+// enough for it to split over the cores (it does from 32768 pixels on); a
+// block goes out early when no more input is waiting (see LineReader).
+constexpr size_t BLOCK = 131072;
+
+// Lines of standard input, read in large chunks. Before a read that could
+// wait for the writer, `idle` runs: the colours gathered so far are
+// converted and printed then, not held back while the writer waits for them.
+class LineReader {
+ public:
+  // The next line with its newline (the last one may lack it); false at the
+  // end of the input.
+  template <class Idle>
+  bool next(std::string* line, Idle idle) {
+    line->clear();
+    for (;;) {
+      const char* from = buf_.data() + begin_;
+      const char* nl = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_));
+      if (nl) {
+        line->append(from, size_t(nl + 1 - from));
+        begin_ = size_t(nl + 1 - buf_.data());
+        return true;
+      }
+      line->append(from, size_t(end_ - begin_));
+      begin_ = end_ = 0;
+      if (eof_) return !line->empty();
+      pollfd p = {0, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) idle();
+      const ssize_t n = ::read(0, buf_.data(), buf_.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        eof_ = true;
+      else
+        end_ = size_t(n);
+    }
+  }
+
+ private:
+  std::vector<char> buf_ = std::vector<char>(65536);
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// The colours read so far, in the number format chosen, converted and
+// printed together.
+struct Block {
+  csICCProfileConverter* conv;
+  bool useFloat;
+  size_t nIn, nOut, count = 0;
+  std::vector<uint16_t> in16, out16;
+  std::vector<double> inF, outF;
+
+  Block(csICCProfileConverter* c, bool f)
+      : conv(c),
+        useFloat(f),
+        nIn(size_t(c->numInputChannels())),
+        nOut(size_t(c->numOutputChannels())) {
+    (useFloat ? inF.resize(BLOCK * nIn) : in16.resize(BLOCK * nIn));
+    (useFloat ? outF.resize(BLOCK * nOut) : out16.resize(BLOCK * nOut));
+  }
+  bool full() const { return count == BLOCK; }
+  void add(const std::vector<double>& values) {
+    for (size_t c = 0; c < nIn; ++c) {
+      if (useFloat)
+        inF[count * nIn + c] = values[c];
+      else
+        in16[count * nIn + c] = uint16_t(values[c]);
+    }
+    ++count;
+  }
+  void convertAndPrint() {
+    if (count == 0) return;
+    if (useFloat)
+      conv->convert(inF.data(), outF.data(), unsigned(count), 0, 0);
+    else
+      conv->convert(in16.data(), out16.data(), unsigned(count), 0, 0);
+    for (size_t p = 0; p < count; ++p) {
+      for (size_t c = 0; c < nOut; ++c) {
+        if (useFloat)
+          std::printf(c ? " %.4f" : "%.4f", outF[p * nOut + c]);
+        else
+          std::printf(c ? " %u" : "%u", unsigned(out16[p * nOut + c]));
+      }
+      std::printf("\n");
+    }
+    count = 0;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,17 +248,18 @@ int main(int argc, char** argv) {
     return profileError(std::string("cannot prepare the conversion for ") + path);
   clearLog();  // the load's informational entries are of no use here
 
-  const size_t nIn = size_t(conv.numInputChannels()), nOut = size_t(conv.numOutputChannels());
+  const size_t nIn = size_t(conv.numInputChannels());
+  Block block(&conv, useFloat);
   std::vector<double> values;
-  std::vector<uint16_t> in16(nIn), out16(nOut);
-  std::vector<double> inF(nIn), outF(nOut);
   std::string line, why;
-  char buf[4096];
+  LineReader input;
   unsigned long lineNo = 0;
   int status = 0;
-  while (std::fgets(buf, sizeof buf, stdin)) {
-    line = buf;
-    while (!line.empty() && line.back() != '\n' && std::fgets(buf, sizeof buf, stdin)) line += buf;
+  auto flush = [&] {
+    block.convertAndPrint();
+    std::fflush(stdout);
+  };
+  while (input.next(&line, flush)) {
     ++lineNo;
     if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;  // blank
     if (!parseLine(line.c_str(), useFloat, nIn, &values, &why)) {
@@ -173,16 +267,9 @@ int main(int argc, char** argv) {
       status = 3;
       continue;
     }
-    if (useFloat) {
-      for (size_t c = 0; c < nIn; ++c) inF[c] = values[c];
-      conv.convert(inF.data(), outF.data(), 1, 0, 0);
-      for (size_t c = 0; c < nOut; ++c) std::printf(c ? " %.4f" : "%.4f", outF[c]);
-    } else {
-      for (size_t c = 0; c < nIn; ++c) in16[c] = uint16_t(values[c]);
-      conv.convert(in16.data(), out16.data(), 1, 0, 0);
-      for (size_t c = 0; c < nOut; ++c) std::printf(c ? " %u" : "%u", unsigned(out16[c]));
-    }
-    std::printf("\n");
+    block.add(values);
+    if (block.full()) block.convertAndPrint();
   }
+  block.convertAndPrint();
   return status;
 }
