@@ -22,9 +22,10 @@ struct ReportOptions {
   int mapIntent = 1;   // the gamut mapping tab's intent box
   double hue = 0.0;    // degrees
   double corrections[4] = {1.1, 1.0, 1.0, 1.0};
-  bool accuracy = false;  // add the Accuracy tab's figures
+  bool accuracy = false;                    // add the Accuracy tab's figures
   bool gamut = false;                       // add the Gamut tab's figures
   const GamutReference* compare = nullptr;  // and compare with this one
+  bool tags = false;                        // add the tag list (TagsReport.h)
 };
 
 // The gamut of the profile at `path` in `intent` (relative white), for
@@ -50,7 +51,8 @@ GamutReference openGamutReference(const QString& path, int intent);
 // {"file", "volume" (the other's), "intersection", "coveredByOther",
 // "coversOther" (percent)}. When the engine's log
 // explains a failure, it is written to standard error and cleared, as the
-// window does.
+// window does. With options.tags also "tags" (TagsReport.h), for a profile
+// the window rejects too when the engine can read it.
 QJsonObject reportProfile(const QString& path, const ReportOptions& options);
 
 // Human-readable form of one reportProfile() object.
