@@ -309,17 +309,18 @@ QWidget* TagsTab::buildChartPage() {
   // One line per value (the matrix has one per row); wrapping would size the
   // rows by the width the table had before it was laid out.
   properties_->setWordWrap(false);
-  h->addWidget(properties_, 1);
+  h->addWidget(properties_, 3);
 
   auto* column = new QVBoxLayout;
   auto* row = new QHBoxLayout;
-  chartCaption_ = new QLabel(tr("Output (%) by input (%)"), page);
+  chartCaption_ = new QLabel(tr("Output by input (%)"), page);
   chartCaption_->setObjectName(QStringLiteral("textLabelTagChartCaption"));
-  row->addWidget(chartCaption_);
-  row->addStretch(1);
+  chartCaption_->setWordWrap(true);
+  row->addWidget(chartCaption_, 1);
   curveSets_ = new QComboBox(page);
   curveSets_->setObjectName(QStringLiteral("comboBoxTagCurves"));
   curveSets_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  curveSets_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(curveSets_);
   column->addLayout(row);
   chart_ = new Diagram(page);
@@ -335,7 +336,7 @@ QWidget* TagsTab::buildChartPage() {
   legend_->setObjectName(QStringLiteral("textLabelTagLegend"));
   legend_->setTextFormat(Qt::RichText);
   column->addWidget(legend_);
-  h->addLayout(column, 1);
+  h->addLayout(column, 2);
   return page;
 }
 
@@ -426,12 +427,10 @@ void TagsTab::list() {
       row = int(i);
       break;
     }
-  if (row >= 0) {
-    table_->setCurrentCell(row, SIGNATURE);
+  if (row >= 0)
     select(row);
-  } else {
+  else
     clearDetail();
-  }
 }
 
 void TagsTab::clearDetail() {
