@@ -6,6 +6,7 @@
 #include "GamutTab.h"
 #include "GraySeparationTab.h"
 #include "QvrnFramework.h"
+#include "TagsTab.h"
 #include "ToneValueTab.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
     ui.lineEditMapHue->setText(QString::number(hue, 'f', 1));
     updateMap();
   });
+  tagsTab_ = std::make_unique<TagsTab>(ui.tabWidget, ui.tabGeneral, session_);
 
   readSettings();
   setAcceptDrops(true);

@@ -8,7 +8,7 @@
 // GamutMappingTab) to which the tab's slots forward. The Gamut tab
 // (GamutTab) and the Accuracy tab (AccuracyTab) build their own pages,
 // which the window places after Gamut mapping and tells of every accepted
-// profile.
+// profile. The Tags tab (TagsTab) follows General and lists every tag.
 //
 // Where the slots live:
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
@@ -30,6 +30,7 @@ class AccuracyTab;
 class GamutMappingTab;
 class GamutTab;
 class GraySeparationTab;
+class TagsTab;
 class HueSpin;
 class ToneValueTab;
 
@@ -74,6 +75,8 @@ class ProfileInfoForm : public QMainWindow {
   const AccuracyTab& accuracyTab() const { return *accuracyTab_; }
   // The Gamut tab's controller.
   const GamutTab& gamutTab() const { return *gamutTab_; }
+  // The Tags tab's controller.
+  const TagsTab& tagsTab() const { return *tagsTab_; }
 
  signals:
   void dropOpenDocuments(const QStringList& paths);
@@ -139,6 +142,7 @@ class ProfileInfoForm : public QMainWindow {
   std::unique_ptr<GamutMappingTab> mapTab_;
   std::unique_ptr<AccuracyTab> accuracyTab_;
   std::unique_ptr<GamutTab> gamutTab_;
+  std::unique_ptr<TagsTab> tagsTab_;
 
   static QList<ProfileInfoForm*> windows_;
 };

@@ -7,6 +7,7 @@
 #include "GamutTab.h"
 #include "GraySeparationTab.h"
 #include "ProfileCheck.h"
+#include "TagsTab.h"
 #include "ToneValueTab.h"
 #include "taghelper.h"
 
@@ -51,6 +52,7 @@ void ProfileInfoForm::setProfile(const QString& path) {
   mapIntentChange();
   gamutTab_->profileLoaded(path);
   accuracyTab_->profileChanged();
+  tagsTab_->profileLoaded(path);
 }
 
 // The device space's name, and the tabs' parts that follow the device (the

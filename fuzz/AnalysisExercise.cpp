@@ -7,6 +7,7 @@
 #include "GraySeparationAnalysis.h"
 #include "InkLimits.h"
 #include "ProfileSession.h"
+#include "TagInventory.h"
 #include "ToneValueAnalysis.h"
 
 namespace exercise {
@@ -65,7 +66,16 @@ void exerciseAnalyses(ProfileSession& session) {
   }
 }
 
+void exerciseTagInventory(const uint8_t* data, size_t size) {
+  TagInventory inventory;
+  if (!inventory.read(data, size)) return;
+  for (const TagEntry& e : inventory.entries())
+    sink = double(e.sharedWith.size() + e.records + e.xyz.size() + e.curve.plot.size() +
+                  e.lut.curves.size() + e.sequence.size() + e.sequenceIds.size());
+}
+
 bool analyseProfileBytes(const uint8_t* data, size_t size) {
+  exerciseTagInventory(data, size);
   ProfileSession session;
   if (!session.openMemory(data, size, 1, 1).accepted()) return false;
   exerciseAnalyses(session);

@@ -5,7 +5,8 @@
 // accepts it, the headless computations of the three analysis tabs as the
 // window does: tone value increase, then for every entry of the intent boxes
 // the gray separation with its ink limits and the gamut mapping at a few
-// hues; then the accuracy sweep of every intent. Plain C++, no Qt.
+// hues; then the accuracy sweep of every intent; and the tag list of the
+// Tags tab. Plain C++, no Qt.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,11 @@ namespace exercise {
 // The three tabs' computations on the profile a session holds.
 void exerciseAnalyses(ProfileSession& session);
 
-// Opens the bytes in a session and, when it accepts them, runs the analyses.
-// True when the session accepted the profile.
+// The Tags tab's list of any profile the engine reads (TagInventory).
+void exerciseTagInventory(const uint8_t* data, size_t size);
+
+// Lists the bytes' tags (exerciseTagInventory), then opens them in a session and, when it accepts
+// them, runs the analyses. True when the session accepted the profile.
 bool analyseProfileBytes(const uint8_t* data, size_t size);
 
 }  // namespace exercise

@@ -339,12 +339,13 @@ void MainWindowTest::tabsInOrder() {
   ProfileInfoForm window;
   auto* tabs = child<QTabWidget>(&window, "tabWidget");
   QVERIFY(tabs);
-  QCOMPARE(tabs->count(), 6);
-  const char* names[] = {"tabGeneral", "tabTVI",   "tabGray",
+  QCOMPARE(tabs->count(), 7);
+  const char* names[] = {"tabGeneral", "tabTags",  "tabTVI",     "tabGray",
                          "tabMapping", "tabGamut", "tabAccuracy"};
-  const char* titles[] = {
-      "General", "Tone value increase", "Gray separation", "Gamut mapping", "Gamut", "Accuracy"};
-  for (int i = 0; i < 6; ++i) {
+  const char* titles[] = {"General",         "Tags",          "Tone value increase",
+                          "Gray separation", "Gamut mapping", "Gamut",
+                          "Accuracy"};
+  for (int i = 0; i < 7; ++i) {
     QCOMPARE(tabs->widget(i)->objectName(), QLatin1String(names[i]));
     QCOMPARE(tabs->tabText(i), QLatin1String(titles[i]));
   }
@@ -747,26 +748,28 @@ void MainWindowTest::dragsWithoutLocalFilesAreRefused() {
 }
 
 void MainWindowTest::tabChangeUnchecksSpin_data() {
-  QTest::addColumn<int>("from");
-  QTest::addColumn<int>("to");
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<QString>("to");
   QTest::addColumn<bool>("checkedAfter");
-  QTest::newRow("mapping to general") << 3 << 0 << false;
-  QTest::newRow("mapping to tone value") << 3 << 1 << false;
-  QTest::newRow("mapping to gray") << 3 << 2 << false;
-  QTest::newRow("gray to mapping") << 2 << 3 << true;
+  const QString mapping = QStringLiteral("tabMapping");
+  QTest::newRow("mapping to general") << mapping << QStringLiteral("tabGeneral") << false;
+  QTest::newRow("mapping to tags") << mapping << QStringLiteral("tabTags") << false;
+  QTest::newRow("mapping to tone value") << mapping << QStringLiteral("tabTVI") << false;
+  QTest::newRow("mapping to gray") << mapping << QStringLiteral("tabGray") << false;
+  QTest::newRow("gray to mapping") << QStringLiteral("tabGray") << mapping << true;
 }
 
 void MainWindowTest::tabChangeUnchecksSpin() {
-  QFETCH(int, from);
-  QFETCH(int, to);
+  QFETCH(QString, from);
+  QFETCH(QString, to);
   QFETCH(bool, checkedAfter);
   ProfileInfoForm window;
   window.show();
   auto* tabs = child<QTabWidget>(&window, "tabWidget");
   auto* spin = child<QCheckBox>(&window, "checkBoxMapSpin");
-  tabs->setCurrentIndex(from);
+  tabs->setCurrentWidget(window.findChild<QWidget*>(from));
   spin->setChecked(true);
-  tabs->setCurrentIndex(to);
+  tabs->setCurrentWidget(window.findChild<QWidget*>(to));
   QCOMPARE(spin->isChecked(), checkedAfter);
   // The slot itself, called directly.
   spin->setChecked(true);

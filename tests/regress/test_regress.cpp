@@ -16,6 +16,7 @@
 #include "ProfileExercise.h"
 #include "RegressCorpus.h"
 #include "TagExercise.h"
+#include "TagInventory.h"
 #include "csICCCodec.h"
 #include "csICCLog.h"
 #include "csICCProfile.h"
@@ -89,6 +90,10 @@ void checkProfile(const Bytes& bytes, const Expectation& expect) {
     EXPECT_TRUE(logged(expect.title)) << "expected '" << expect.title << "' in\n" << logAsText();
   }
   if (result == 0) exercise::exerciseProfile(fromMemory);
+  // The Tags tab lists exactly the profiles the engine reads.
+  TagInventory inventory;
+  EXPECT_EQ(inventory.read(bytes.empty() ? &empty : bytes.data(), bytes.size()), result == 0)
+      << inventory.failure();
   // What the window computes for a profile it accepts.
   exercise::analyseProfileBytes(bytes.empty() ? &empty : bytes.data(), bytes.size());
   clearLog();

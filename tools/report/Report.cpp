@@ -7,6 +7,7 @@
 #include "InkLimits.h"
 #include "ProfileCheck.h"
 #include "ProfileSession.h"
+#include "TagsReport.h"
 #include "ToneValueAnalysis.h"
 #include "csICCLog.h"
 #include "taghelper.h"
@@ -273,6 +274,11 @@ QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
     report["accepted"] = false;
     report["title"] = message.title;
     report["message"] = message.text;
+    // What the engine could read is listed: a damaged table that failed a
+    // converter shows there why.
+    if (options.tags && outcome.failure != ProfileSession::Failure::OpenFailed &&
+        outcome.failure != ProfileSession::Failure::ReadFailed)
+      addTags(report, path);
     return report;
   }
   report["accepted"] = true;
@@ -293,6 +299,7 @@ QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
   if (options.accuracy) report["accuracy"] = accuracy(session);
   if (options.gamut || options.compare)
     report["gamut"] = gamut(*session.profile(), options.mapIntent, options.compare);
+  if (options.tags) addTags(report, path);
   return report;
 }
 
@@ -301,7 +308,7 @@ QString reportText(const QJsonObject& r) {
   t += QStringLiteral("== %1\n").arg(r["file"].toString());
   if (!r["accepted"].toBool()) {
     t += QStringLiteral("Rejected: %1\n%2\n").arg(r["title"].toString(), r["message"].toString());
-    return t;
+    return t + tagsText(r);
   }
   const QJsonObject g = r["general"].toObject();
   t += QStringLiteral("Internal name: %1\n").arg(g["internalName"].toString());
@@ -413,5 +420,5 @@ QString reportText(const QJsonObject& r) {
                     fixed(c["coveredByOther"]), fixed(c["coversOther"]));
     }
   }
-  return t;
+  return t + tagsText(r);
 }

@@ -25,6 +25,7 @@ struct ReportOptions {
   bool accuracy = false;                    // add the Accuracy tab's figures
   bool gamut = false;                       // add the Gamut tab's figures
   const GamutReference* compare = nullptr;  // and compare with this one
+  bool tags = false;                        // add the tag list (TagsReport.h)
 };
 
 // The gamut of the profile at `path` in `intent` (relative white), for
@@ -58,6 +59,9 @@ GamutReference openGamutReference(const QString& path, int intent);
 // and "neutralAxis": [L* of its darkest, of its lightest colour])} and,
 // with options.compare, in it "compare": {"file", "volume" (the other's),
 // "intersection", "coveredByOther", "coversOther" (percent)}.
+//
+// With options.tags also "tags" (TagsReport.h), for a profile the window
+// rejects too when the engine can read it.
 //
 // When the engine's log explains a failure, it is written to standard error
 // and cleared, as the window does.

@@ -34,6 +34,9 @@ const char usage[] =
     "  --compare FILE    also (implies --gamut) FILE's gamut volume, the volume\n"
     "                    both gamuts share and the percentage of each that the\n"
     "                    other covers\n"
+    "  --tags            also every tag of the profile: signature, type, offset,\n"
+    "                    size, the tags sharing its data, and its decoded values\n"
+    "                    (or why the engine refused it)\n"
     "  --format F        text (default) or json\n"
     "  --help            this text\n"
     "\n"
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
       for (int k = 0; k < parts.size(); ++k)
         if (!parseNumber(parts[k], &options.corrections[k]))
           return usageError("correction factors must be numbers:", v);
+    } else if (!std::strcmp(a, "--tags")) {
+      options.tags = true;
     } else if (!std::strcmp(a, "--gamut")) {
       options.gamut = true;
     } else if (!std::strcmp(a, "--compare")) {

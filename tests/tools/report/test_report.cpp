@@ -3,11 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <sys/wait.h>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,11 +20,14 @@
 #include "LutBlocks.h"
 #include "ProfileBytes.h"
 #include "SystemProfiles.h"
+#include "TagInventory.h"
+#include "TagSamples.h"
 #include "ToolRun.h"
 #include "csICCProfile.h"
 
 namespace {
 
+using testsupport::Bytes;
 using testsupport::ToolRun;
 
 ToolRun report(const std::string& args) {
@@ -363,6 +368,113 @@ TEST(Report, TextOfDisplayAndGrayProfiles) {
         "Gamut, intent 1: no volume, a gray device's colours lie on the neutral axis, from L* "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   EXPECT_EQ(r.err, "");  // nothing failed, so no engine log
+}
+
+// --tags: the tag list of the inventory, in both forms; every key the report
+// promises on a profile with every kind of tag and a refused one; a profile
+// the window rejects is still listed when the engine reads it.
+TEST(Report, TagList) {
+  ASSERT_FALSE(CMYK.empty());
+  const std::string sample = std::string(GAMUTRY_TEST_DATA_DIR) + "/report-every-tag.icc";
+  const Bytes bytes = testsupport::everyKindProfile(true);
+  std::ofstream(sample, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  EXPECT_EQ(report("--format json " + CMYK).out.find("\"tags\""), std::string::npos);
+
+  const ToolRun r = report("--format json --tags " + CMYK + " " + sample);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QJsonArray reports = jsonReports(r);
+  ASSERT_EQ(reports.size(), 2);
+  for (const QJsonValue& v : reports) {
+    const std::string file = v["file"].toString().toStdString();
+    SCOPED_TRACE(file);
+    TagInventory expected;
+    ASSERT_TRUE(expected.readFile(file));
+    const QJsonArray tags = v["tags"].toArray();
+    ASSERT_EQ(size_t(tags.size()), expected.entries().size());
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+      const TagEntry& e = expected.entries()[size_t(i)];
+      const QJsonObject o = tags[i].toObject();
+      EXPECT_EQ(o["signature"].toString().toStdString(), SigText(e.signature).text);
+      EXPECT_EQ(o["type"].toString().toStdString(), SigText(e.type).text);
+      EXPECT_EQ(o["offset"].toDouble(), e.offset);
+      EXPECT_EQ(o["size"].toDouble(), e.size);
+      QStringList shared;
+      for (const QJsonValue& s : o["sharedWith"].toArray()) shared << s.toString();
+      ASSERT_EQ(size_t(shared.size()), e.sharedWith.size());
+      for (size_t k = 0; k < e.sharedWith.size(); ++k)
+        EXPECT_EQ(shared[qsizetype(k)].toStdString(),
+                  SigText(expected.entries()[size_t(e.sharedWith[k].index)].signature).text);
+      EXPECT_EQ(o.contains("reason"), e.refused);
+      if (e.refused) {
+        EXPECT_EQ(o["reason"].toString().toStdString(), e.reason);
+      }
+    }
+  }
+  // Shared blocks of the press profile.
+  const QJsonArray press = reports[0]["tags"].toArray();
+  EXPECT_EQ(press[3]["signature"].toString(), QStringLiteral("A2B0"));
+  EXPECT_EQ(press[3]["sharedWith"].toArray(), (QJsonArray{"A2B1", "A2B2"}));
+
+  std::map<QString, QJsonValue> tags;
+  for (const QJsonValue& t : reports[1]["tags"].toArray()) tags[t["signature"].toString()] = t;
+  auto tag = [&tags](const char* sig) { return tags.at(QString::fromLatin1(sig)); };
+  EXPECT_EQ(tag("desc")["text"].toString(), QStringLiteral("Sample \u2713"));
+  EXPECT_EQ(tag("desc")["ascii"].toString(), QStringLiteral("Sample display"));
+  EXPECT_EQ(tag("desc")["scriptCode"]["text"].toString(), QStringLiteral("Sample"));
+  const QJsonArray records = tag("cprt")["records"].toArray();
+  ASSERT_EQ(records.size(), 4);
+  EXPECT_EQ(records[1].toObject(), (QJsonObject{{"language", "de"},
+                                                {"country", "DE"},
+                                                {"text", "Kein Urheberrecht, frei verwendbar"}}));
+  EXPECT_EQ(tag("cprt")["text"].toString(), QStringLiteral("No copyright, use freely"));
+  EXPECT_NEAR(tag("wtpt")["xyz"][0][2].toDouble(), 0.8249, 1e-4);
+  EXPECT_NEAR(tag("wtpt")["xy"][0][0].toDouble(), 0.3457, 1e-4);
+  const QJsonValue para = tag("rTRC")["curve"];
+  EXPECT_EQ(para["kind"].toString(), QStringLiteral("parametric"));
+  EXPECT_EQ(para["function"].toInt(), 3);
+  EXPECT_NEAR(para["parameters"]["g"].toDouble(), 2.4, 1e-4);
+  ASSERT_EQ(para["samples"].toArray().size(), 11);
+  EXPECT_NEAR(para["samples"][5].toDouble(), 0.214, 1e-3);
+  EXPECT_NEAR(tag("gTRC")["curve"]["gamma"].toDouble(), 2.2, 1.0 / 256);
+  EXPECT_EQ(tag("bTRC")["curve"]["entries"].toInt(), 16);
+  const QJsonObject lut16 = tag("A2B0")["lut"].toObject();
+  EXPECT_EQ(lut16["gridPoints"].toArray(), (QJsonArray{9, 9, 9}));
+  EXPECT_EQ(lut16["precision"].toInt(), 2);
+  EXPECT_EQ(lut16["clutValues"].toInt(), 2187);
+  EXPECT_EQ(lut16["inputEntries"].toInt(), 256);
+  EXPECT_EQ(lut16["matrix"].toArray().size(), 9);
+  const QJsonValue mba = tag("B2A1")["lut"];
+  EXPECT_EQ(mba["elements"].toArray(), (QJsonArray{"B", "CLUT", "A"}));
+  EXPECT_EQ(mba["curves"]["B"].toArray().size(), 3);
+  EXPECT_EQ(mba["curves"]["B"][0]["entries"].toInt(), 256);
+  EXPECT_FALSE(mba.toObject().contains("inputEntries"));
+  EXPECT_EQ(tag("pseq")["sequence"][0]["manufacturer"].toString(), QStringLiteral("QVRN"));
+  EXPECT_EQ(tag("pseq")["sequence"][1]["modelDescription"].toString(), QStringLiteral("Press two"));
+  EXPECT_EQ(tag("psid")["sequenceIds"][1]["description"].toString(),
+            QStringLiteral("Second profile"));
+  EXPECT_EQ(tag("Dnot")["text"].toString(), QStringLiteral("Made for the tag list tests"));
+  EXPECT_EQ(tag("chad").toObject().keys(),
+            (QStringList{"offset", "sharedWith", "signature", "size", "summary", "type"}));
+  EXPECT_TRUE(tag("kTRC")["reason"].toString().contains(QStringLiteral("curve tag 'kTRC'")));
+  EXPECT_FALSE(tag("kTRC").toObject().contains("curve"));
+
+  const ToolRun text = report("--tags " + sample);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Tags (18):\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("  gTRC curv "), std::string::npos);
+  EXPECT_NE(text.out.find(" gamma 2.20\n"), std::string::npos);
+  EXPECT_NE(text.out.find("  kTRC curv "), std::string::npos);
+  EXPECT_NE(text.out.find(" refused: corrupt tag data: curve tag 'kTRC'"), std::string::npos)
+      << text.out;
+
+  // Rejected by the window but read by the engine: listed; unreadable: not.
+  const QJsonArray rejected =
+      jsonReports(report("--format json --tags " + scannerProfile() + " /etc/hostname"));
+  ASSERT_EQ(rejected.size(), 2);
+  EXPECT_FALSE(rejected[0]["accepted"].toBool());
+  EXPECT_EQ(rejected[0]["tags"][0]["signature"].toString(), QStringLiteral("A2B0"));
+  EXPECT_FALSE(rejected[1].toObject().contains("tags"));
 }
 
 }  // namespace
