@@ -1,6 +1,8 @@
 #include "AppSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -37,7 +39,48 @@ namespace AppSettings {
 
 QString key(const char* name) { return QStringLiteral("/Quorvane/Gamutry/") + QLatin1String(name); }
 
-QString lastProfilePath() { return read("lastProfilePath", QDir::homePath()).toString(); }
+void useStore() {
+  const QString oldOrganization = QCoreApplication::organizationName();
+  const QString oldProgram = QCoreApplication::applicationName();
+  QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+  QCoreApplication::setApplicationName(QStringLiteral("Gamutry"));
+  QSettings store;
+  if (!store.allKeys().isEmpty()) return;
+  // Qt's defaults before the names were set: "Unknown Organization" and the
+  // executable's name.
+  const QSettings old(
+      oldOrganization.isEmpty() ? QStringLiteral("Unknown Organization") : oldOrganization,
+      oldProgram);
+  const QStringList keys = old.allKeys();
+  for (const QString& k : keys) store.setValue(k, old.value(k));
+}
+
+QString systemProfileFolder() {
+  const QString system = QStringLiteral("/usr/share/color/icc");
+  return QFileInfo(system).isDir() ? system : QDir::homePath();
+}
+
+QStringList recentFiles() {
+  QStringList list = read("recentFiles", QStringList()).toStringList();
+  list.removeAll(QString());
+  list.removeDuplicates();
+  return list.mid(0, recentFileCount);
+}
+
+void addRecentFile(const QString& path) {
+  QStringList list = recentFiles();
+  list.removeAll(path);
+  list.prepend(path);
+  write("recentFiles", list.mid(0, recentFileCount));
+}
+
+void removeRecentFile(const QString& path) {
+  QStringList list = recentFiles();
+  list.removeAll(path);
+  write("recentFiles", list);
+}
+
+QString lastProfilePath() { return read("lastProfilePath", systemProfileFolder()).toString(); }
 
 void setLastProfilePath(const QString& path) { write("lastProfilePath", path); }
 

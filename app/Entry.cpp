@@ -1,5 +1,6 @@
 #include "Entry.h"
 
+#include "AppSettings.h"
 #include "ProfileInfoForm.h"
 #include "QvrnFramework.h"
 
@@ -59,9 +60,9 @@ std::unique_ptr<ProfileInfoForm> startUp(int argc, char** argv) {
     const ArgumentScan scan = scanArguments(argc, argv);
     for (int n = 0; n < scan.usageRequests; ++n) writeUsage();
     path = scan.path;
-    // Messages about a refused profile come before the window appears.
-    window->setParams(path);
+    // The window first: a message about a refused profile appears over it.
     window->show();
+    window->setParams(path);
   }
   return window;
 }
@@ -70,6 +71,7 @@ int runGamutry(int& argc, char** argv) {
   // QApplication takes its own options (-platform, -style, ...) out of argv
   // first; what is left is the program's command line.
   QApplication app(argc, argv);
+  AppSettings::useStore();
   std::unique_ptr<ProfileInfoForm> window = startUp(argc, argv);
   QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
   const int result = app.exec();

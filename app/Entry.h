@@ -32,11 +32,12 @@ QByteArray usageText();
 void writeUsage();
 
 // Start-up inside a running QApplication, up to the event loop: the splash panel
-// (only without arguments), the first window, then either the last profile used
-// (without arguments; no dialog) or the profile named by -i. The caller owns the
-// window.
+// (only without arguments), the first window shown, then either the last
+// profile used (without arguments; no dialog) or the profile named by -i, whose
+// refusal message appears over the window. The caller owns the window.
 std::unique_ptr<ProfileInfoForm> startUp(int argc, char** argv);
 
-// The whole program: application object, optional splash panel, first window,
+// The whole program: application object, the settings store's names
+// (AppSettings::useStore), optional splash panel, first window,
 // profile from -i or the last one used, event loop. Returns the loop's result.
 int runGamutry(int& argc, char** argv);

@@ -16,14 +16,31 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
+
+// Developer notes of the window ("result 1" when a window goes, dropped
+// documents); silent unless switched on, e.g.
+// QT_LOGGING_RULES="gamutry.window.debug=true".
+Q_LOGGING_CATEGORY(windowNotes, "gamutry.window", QtInfoMsg)
 
 namespace {
 
 const char* const programVersion = "1.0.1";
+
+// Why a correction factor exists, where the user meets it.
+const char* const correctionTip = QT_TRANSLATE_NOOP(
+    "ProfileInfoForm",
+    "Tone value estimates from colorimetric data differ from densitometric results. You can "
+    "specify a correction factor to compensate: the channel's tone value increase is multiplied "
+    "by it (0 to 100). Cyan starts at 1.1, the others at 1.0: cyan is measured here by the X "
+    "component, which also sees the blue light a cyan ink lets through, so its colorimetric "
+    "estimate runs lower than a densitometer's red-filter reading. Return, Enter or leaving the "
+    "field applies the value.");
 
 // The local files among dropped or dragged URLs.
 QStringList localFiles(const QMimeData* mime) {
@@ -52,15 +69,29 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   setUpBanner();
   const QImage icon(resourceDirectory() + QStringLiteral("about.png"));
   if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  setUpFileMenu();
   setUpHelpMenu();
 
-  ui.lineEditCorrTVIDev1->setText(QStringLiteral("1.1"));
-  ui.lineEditCorrTVIDev2->setText(QStringLiteral("1.0"));
-  ui.lineEditCorrTVIDev3->setText(QStringLiteral("1.0"));
-  ui.lineEditCorrTVIDev4->setText(QStringLiteral("1.0"));
-  ui.lineEditMapHue->setText(QStringLiteral("0"));
-  ui.lineEditMapHue->maximum = 359;  // degrees; 359 steps on to 0
+  // Correction factors: 0 to 100 in steps of 0.1, shown with up to two
+  // decimals; the hue in degrees, 359 stepping on to 0 and typed values
+  // taken modulo 360.
+  int channel = 1;
+  for (SpinLineEdit* field : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2,
+                              ui.lineEditCorrTVIDev3, ui.lineEditCorrTVIDev4}) {
+    field->decimals = 2;
+    field->singleStep = 0.1;
+    field->setValue(AppSettings::defaultCorr(channel++).toDouble());
+    field->setToolTip(tr(correctionTip));
+  }
+  ui.textCorrChannel->setToolTip(tr(correctionTip));
+  ui.lineEditMapHue->maximum = 359;
   ui.lineEditMapHue->wrapping = true;
+  ui.lineEditMapHue->setValue(0);
+  // A long path must not widen the window: the label takes the width it gets.
+  ui.textLabelPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  ui.lineEditMapHue->setToolTip(
+      tr("Hue angle in degrees (0 to 360; 400 is taken as 40). Return, Enter or leaving the "
+         "field applies it; the arrow keys step it."));
 
   toneTab_ = std::make_unique<ToneValueTab>(
       ToneValueTab::Widgets{
@@ -91,7 +122,7 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   // A worst colour of the Accuracy tab is shown at its hue on the Gamut mapping tab.
   accuracyTab_ = std::make_unique<AccuracyTab>(ui.tabWidget, session_, [this](double hue) {
     ui.tabWidget->setCurrentWidget(ui.tabMapping);
-    ui.lineEditMapHue->setText(QString::number(hue, 'f', 1));
+    ui.lineEditMapHue->setValue(hue);
     updateMap();
   });
   tagsTab_ = std::make_unique<TagsTab>(ui.tabWidget, ui.tabGeneral, session_);
@@ -99,8 +130,8 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   readSettings();
   setAcceptDrops(true);
   // A profile dropped on a number field opens too, instead of pasting its path.
-  for (QLineEdit* edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
-                          ui.lineEditCorrTVIDev4, static_cast<QLineEdit*>(ui.lineEditMapHue)})
+  for (SpinLineEdit* edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
+                             ui.lineEditCorrTVIDev4, ui.lineEditMapHue})
     edit->setAcceptDrops(false);
   connectWidgets();
 
@@ -111,7 +142,7 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
 // profile by member order alone.
 ProfileInfoForm::~ProfileInfoForm() {
   const bool removed = windows_.removeOne(this);
-  qDebug("result %d", removed ? 1 : 0);
+  qCDebug(windowNotes, "result %d", removed ? 1 : 0);
 }
 
 const QList<ProfileInfoForm*>& ProfileInfoForm::windowList() { return windows_; }
@@ -130,8 +161,13 @@ void ProfileInfoForm::showWarning(const QString& title, const QString& text) {
   }
   // Texts carry paths and bytes from profile files: shown as they are,
   // never as markup.
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+  // A detail after a blank line goes below the text, in the box's smaller
+  // informative part.
+  const int split = text.indexOf(QStringLiteral("\n\n"));
+  QMessageBox box(QMessageBox::Warning, title, split < 0 ? text : text.left(split), QMessageBox::Ok,
+                  messageParent_);
   box.setTextFormat(Qt::PlainText);
+  if (split >= 0) box.setInformativeText(text.mid(split + 2));
   box.exec();
 }
 
@@ -162,7 +198,7 @@ void ProfileInfoForm::setUpHelpMenu() {
     return action;
   };
   add(tr("&About..."), &ProfileInfoForm::about)->setMenuRole(QAction::AboutRole);
-  add(tr("Help"), &ProfileInfoForm::help);
+  add(tr("Help"), &ProfileInfoForm::help)->setShortcut(QKeySequence::HelpContents);
   menu->addSeparator();
   const char* updater = Qvrn_findStyleElement("updater");
   if (!updater || qstrcmp(updater, "false") != 0)
@@ -173,52 +209,46 @@ void ProfileInfoForm::setUpHelpMenu() {
 void ProfileInfoForm::readSettings() {
   ui.comboBoxGrayIntent->setCurrentIndex(AppSettings::lastGrayIntent());
   ui.comboBoxMapIntent->setCurrentIndex(AppSettings::lastMapIntent());
-  ui.lineEditCorrTVIDev1->setText(AppSettings::lastCorr(1));
-  ui.lineEditCorrTVIDev2->setText(AppSettings::lastCorr(2));
-  ui.lineEditCorrTVIDev3->setText(AppSettings::lastCorr(3));
-  ui.lineEditCorrTVIDev4->setText(AppSettings::lastCorr(4));
+  // Stored texts go through the fields' own rules: one that holds no usable
+  // number (an old or edited store) leaves the default.
+  int channel = 1;
+  for (SpinLineEdit* field : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2,
+                              ui.lineEditCorrTVIDev3, ui.lineEditCorrTVIDev4}) {
+    field->setText(AppSettings::lastCorr(channel++));
+    field->apply();
+  }
   ui.lineEditMapHue->setText(AppSettings::lastHue());
+  ui.lineEditMapHue->apply();
 }
 
 void ProfileInfoForm::writeSettings() const {
   AppSettings::setLastGrayIntent(ui.comboBoxGrayIntent->currentIndex());
   AppSettings::setLastMapIntent(ui.comboBoxMapIntent->currentIndex());
-  AppSettings::setLastCorr(1, ui.lineEditCorrTVIDev1->text());
-  AppSettings::setLastCorr(2, ui.lineEditCorrTVIDev2->text());
-  AppSettings::setLastCorr(3, ui.lineEditCorrTVIDev3->text());
-  AppSettings::setLastCorr(4, ui.lineEditCorrTVIDev4->text());
-  AppSettings::setLastHue(ui.lineEditMapHue->text());
+  // The values the fields compute with, in their format (a text being typed
+  // counts when it holds a number).
+  int channel = 1;
+  for (const SpinLineEdit* field : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2,
+                                    ui.lineEditCorrTVIDev3, ui.lineEditCorrTVIDev4})
+    AppSettings::setLastCorr(channel++, field->format(field->value()));
+  AppSettings::setLastHue(ui.lineEditMapHue->format(ui.lineEditMapHue->value()));
 }
 
 void ProfileInfoForm::connectWidgets() {
   connect(ui.comboBoxGrayIntent, &QComboBox::activated, this, &ProfileInfoForm::grayIntentChange);
   connect(ui.comboBoxMapIntent, &QComboBox::activated, this, &ProfileInfoForm::mapIntentChange);
-  // Stepping the hue or leaving its field redraws the slice; Return does nothing.
+  // Every number field applies on Return, Enter and leaving it (SpinLineEdit);
+  // a new value redraws its tab.
   connect(ui.lineEditMapHue, &SpinLineEdit::valueChanged, this, &ProfileInfoForm::updateMap);
-  ui.lineEditMapHue->installEventFilter(this);
   connect(ui.tabWidget, &QTabWidget::currentChanged, this,
           [this](int index) { tabChanged(ui.tabWidget->widget(index)); });
-  for (QLineEdit* edit : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2, ui.lineEditCorrTVIDev3,
-                          ui.lineEditCorrTVIDev4}) {
-    edit->installEventFilter(this);
-    connect(edit, &QLineEdit::returnPressed, this, &ProfileInfoForm::updateTVI);
-  }
+  for (SpinLineEdit* field : {ui.lineEditCorrTVIDev1, ui.lineEditCorrTVIDev2,
+                              ui.lineEditCorrTVIDev3, ui.lineEditCorrTVIDev4})
+    connect(field, &SpinLineEdit::valueChanged, this, &ProfileInfoForm::updateTVI);
   for (QCheckBox* box :
        {ui.checkBoxTVIDev1, ui.checkBoxTVIDev2, ui.checkBoxTVIDev3, ui.checkBoxTVIDev4})
     connect(box, &QCheckBox::toggled, this, &ProfileInfoForm::updateTVI);
   connect(this, &ProfileInfoForm::dropOpenDocuments, this, &ProfileInfoForm::openDocuments);
   connect(this, &ProfileInfoForm::processDocument, this, &ProfileInfoForm::setProfile);
-}
-
-bool ProfileInfoForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    if (watched == ui.lineEditMapHue)
-      updateMap();
-    else if (watched == ui.lineEditCorrTVIDev1 || watched == ui.lineEditCorrTVIDev2 ||
-             watched == ui.lineEditCorrTVIDev3 || watched == ui.lineEditCorrTVIDev4)
-      updateTVI();
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 void ProfileInfoForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -237,17 +267,85 @@ void ProfileInfoForm::fileOpen() {
     chooseProfile();
     return;
   }
+  const QString path = askForFile(tr("Choose ICC output profile"), AppSettings::lastProfilePath());
+  if (path.isEmpty()) return;
+  AppSettings::setLastProfilePath(path);
+  openInNewWindow(path);
+}
+
+ProfileInfoForm* ProfileInfoForm::openInNewWindow(const QString& path) {
   auto* window = new ProfileInfoForm;
   // Closing a window opened here frees it with its profile: a program left
   // open all day holds only the profiles it still shows. Its destructor takes
   // it off the window list and out of the hue spin.
   window->setAttribute(Qt::WA_DeleteOnClose);
-  if (window->chooseProfile()) {
-    window->move(pos() + QPoint(20, 20));
-    window->show();
-  } else {
+  window->resize(size());
+  window->messageParent_ = this;
+  window->setProfile(path);
+  if (!window->holdsProfile()) {
     delete window;
+    return nullptr;
   }
+  window->messageParent_ = window;
+  window->move(pos() + QPoint(20, 20));
+  window->show();
+  return window;
+}
+
+void ProfileInfoForm::openProfile(const QString& path) {
+  if (holdsProfile())
+    openInNewWindow(path);
+  else
+    setProfile(path);
+}
+
+void ProfileInfoForm::reload() {
+  if (!currentPath_.isEmpty()) setProfile(currentPath_);
+}
+
+void ProfileInfoForm::setUpFileMenu() {
+  QMenu* file = ui.File;
+  reloadAction_ = new QAction(tr("&Reload"), this);
+  reloadAction_->setObjectName(QStringLiteral("fileReloadAction"));
+  reloadAction_->setShortcut(QKeySequence::Refresh);
+  reloadAction_->setEnabled(false);
+  connect(reloadAction_, &QAction::triggered, this, &ProfileInfoForm::reload);
+  recentMenu_ = new QMenu(tr("Open &Recent"), this);
+  recentMenu_->setObjectName(QStringLiteral("recentMenu"));
+  // Filled when it opens, so that every window lists what any window opened.
+  connect(recentMenu_, &QMenu::aboutToShow, this, &ProfileInfoForm::fillRecentMenu);
+  file->insertMenu(ui.fileCloseAction, recentMenu_);
+  file->insertAction(ui.fileCloseAction, reloadAction_);
+  fillRecentMenu();
+}
+
+void ProfileInfoForm::fillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList paths = AppSettings::recentFiles();
+  int n = 0;
+  for (const QString& path : paths) {
+    const bool there = QFileInfo(path).isFile();
+    // "&1 press.icc" with the folder beside it; a file that went away stays
+    // listed, greyed, until a later opening pushes it out.
+    QAction* action = recentMenu_->addAction(
+        (n < 9 ? QStringLiteral("&%1 ").arg(n + 1) : QString()) +
+        QFileInfo(path).fileName().replace(QLatin1Char('&'), QLatin1String("&&")) +
+        QStringLiteral("  (") + QFileInfo(path).absolutePath() + QLatin1Char(')'));
+    action->setData(path);
+    action->setEnabled(there);
+    if (!there) action->setToolTip(tr("%1 no longer exists").arg(path));
+    connect(action, &QAction::triggered, this, [this, path] { openProfile(path); });
+    ++n;
+  }
+  if (paths.isEmpty()) recentMenu_->addAction(tr("No recent files"))->setEnabled(false);
+}
+
+void ProfileInfoForm::centreOnWindow(QWidget* panel) const {
+  if (!panel) return;
+  panel->adjustSize();
+  QRect box = panel->frameGeometry();
+  box.moveCenter(frameGeometry().center());
+  panel->move(box.topLeft());
 }
 
 void ProfileInfoForm::fileClose() {
@@ -260,19 +358,28 @@ void ProfileInfoForm::fileExit() {
   QApplication::closeAllWindows();
 }
 
-void ProfileInfoForm::about() { Qvrn_aboutPanel(programVersion); }
+void ProfileInfoForm::about() {
+  Qvrn_aboutPanel(programVersion);
+  centreOnWindow(QvrnFramework::context()->aboutWindow());
+}
 
-void ProfileInfoForm::help() { Qvrn_showHelp(); }
+void ProfileInfoForm::help() {
+  Qvrn_showHelp();
+  centreOnWindow(QvrnFramework::context()->helpWindow());
+}
 
 void ProfileInfoForm::updateDialog() { Qvrn_searchUpdate(); }
 
-void ProfileInfoForm::supportDialog() { Qvrn_showSupport(programVersion); }
+void ProfileInfoForm::supportDialog() {
+  Qvrn_showSupport(programVersion);
+  centreOnWindow(QvrnFramework::context()->supportWindow());
+}
 
 void ProfileInfoForm::openDocuments(const QStringList& paths) {
-  qDebug("openDocs...");
+  qCDebug(windowNotes, "openDocs...");
   if (paths.isEmpty()) return;
   emit processDocument(paths.first());
-  if (paths.size() > 1) qDebug("openDocuments: multiple docs are not supported");
+  if (paths.size() > 1) qCDebug(windowNotes, "openDocuments: multiple docs are not supported");
 }
 
 bool ProfileInfoForm::chooseProfile(bool tryLast) {
@@ -291,8 +398,17 @@ bool ProfileInfoForm::chooseProfile(bool tryLast) {
 bool ProfileInfoForm::chooseProfile() { return chooseProfile(false); }
 
 QString ProfileInfoForm::askForFile(const QString& caption, const QString& dir) {
-  return fileDialogHook ? fileDialogHook(this, caption, dir)
-                        : QFileDialog::getOpenFileName(this, caption, dir);
+  // The folder of the last profile, or the system's profile folder when that
+  // folder went away.
+  QString start = dir;
+  const QFileInfo info(dir);
+  if (!info.isDir() && !info.absoluteDir().exists()) start = AppSettings::systemProfileFolder();
+  return fileDialogHook ? fileDialogHook(this, caption, start)
+                        : QFileDialog::getOpenFileName(this, caption, start, fileDialogFilter());
+}
+
+QString ProfileInfoForm::fileDialogFilter() {
+  return tr("ICC profiles (*.icc *.icm *.ICC *.ICM)") + QStringLiteral(";;") + tr("All files (*)");
 }
 
 void ProfileInfoForm::tabChanged(QWidget* newtab) {

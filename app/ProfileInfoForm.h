@@ -54,10 +54,30 @@ class ProfileInfoForm : public QMainWindow {
   static std::function<void(const QString& title, const QString& text)> messageHook;
 
   // Replaces the open-file dialog of chooseProfile when set: receives the
-  // parent, the caption and the start path and returns the chosen path, empty
-  // for cancel.
+  // parent, the caption and the start path (a folder, or the last profile's
+  // path) and returns the chosen path, empty for cancel. The dialog offers
+  // fileDialogFilter.
   static std::function<QString(QWidget* parent, const QString& caption, const QString& dir)>
       fileDialogHook;
+
+  static QString fileDialogFilter();
+
+  // The path of the profile shown (null while none is).
+  const QString& currentPath() const { return currentPath_; }
+
+  // Opens `path` in a new window the size of this one, 20 pixels right of and
+  // below it, which is shown only when it accepts the profile: a refused file
+  // leaves no window behind (its message appears over this window). Returns
+  // the new window, or null.
+  ProfileInfoForm* openInNewWindow(const QString& path);
+
+  // The profile held, or a new window for `path` when this window already
+  // shows one; recent files and File, Open go through here.
+  void openProfile(const QString& path);
+
+  // The File menu's entries added by the window: Open Recent and Reload.
+  QMenu* recentMenu() const { return recentMenu_; }
+  QAction* reloadAction() const { return reloadAction_; }
 
   // The profile and the three converters held, all null while the window
   // holds no profile.
@@ -104,14 +124,14 @@ class ProfileInfoForm : public QMainWindow {
   void spinMap(bool on);
   void tabChanged(QWidget* newtab);
   void timerSpin();
+  // Reads the file shown again (F5); a refused reload keeps what is shown.
+  void reload();
 
  protected:
   // Local files dragged onto the window are accepted and, when dropped, emitted
   // as dropOpenDocuments.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  // Focus leaving a correction field or the hue field refreshes its tab.
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // True while the window holds a profile; decides where File, Open loads.
   virtual bool holdsProfile() const { return session_.holdsProfile(); }
@@ -119,6 +139,13 @@ class ProfileInfoForm : public QMainWindow {
  private:
   void setUpBanner();
   void setUpHelpMenu();
+  void setUpFileMenu();
+  void fillRecentMenu();
+  // Centres a panel of the framework on this window.
+  void centreOnWindow(QWidget* panel) const;
+  // The header facts of the General tab: version, class, date, copyright,
+  // white and black point, path.
+  void updateHeaderFacts(const QString& path);
   void readSettings();
   void writeSettings() const;
   void connectWidgets();
@@ -132,6 +159,12 @@ class ProfileInfoForm : public QMainWindow {
   QString askForFile(const QString& caption, const QString& dir);
 
   Ui_ProfileInfoFormBase ui;
+  QString currentPath_;
+  QMenu* recentMenu_ = nullptr;
+  QAction* reloadAction_ = nullptr;
+  // Where refusal messages appear: this window, or the window a new window
+  // was opened from while it is not shown.
+  QWidget* messageParent_ = this;
 
   // Declared before the tabs, which refer to both.
   ProfileSession session_;

@@ -7,6 +7,7 @@
 #include "GamutTab.h"
 #include "GraySeparationTab.h"
 #include "ProfileCheck.h"
+#include "QvrnFramework.h"
 #include "TagsTab.h"
 #include "ToneValueTab.h"
 #include "taghelper.h"
@@ -24,16 +25,17 @@ void ProfileInfoForm::setParams(const QString& path) {
 // included, leaves the window with the profile, converters, tabs and title it
 // had.
 void ProfileInfoForm::setProfile(const QString& path) {
+  // The log then holds this load's entries alone: a refusal's dump shows
+  // nothing of earlier profiles or of the tabs' work.
+  clearLog();
   const ProfileSession::Outcome outcome =
       session_.openFile(path.toUtf8().toStdString(), ui.comboBoxGrayIntent->currentIndex(),
                         ui.comboBoxMapIntent->currentIndex());
   if (!outcome.accepted()) {
     const ProfileCheck::Message message = ProfileCheck::message(outcome, path);
-    showWarning(message.title, message.text);
-    if (outcome.logExplains()) {
-      dumpLog();
-      clearLog();
-    }
+    // Every refusal leaves its reason on standard error, before the modal box.
+    ProfileCheck::dumpRefusal(path, ProfileCheck::reason(outcome, path));
+    showWarning(message.title, message.fullText());
     return;
   }
   // The load's notes (one per tag) explain nothing once it succeeded, and the
@@ -44,8 +46,14 @@ void ProfileInfoForm::setProfile(const QString& path) {
   updateDeviceSpace();
   updateGeneralTexts();
   updateTableList();
-  setWindowTitle(QFileInfo(path).fileName());
+  updateHeaderFacts(path);
+  currentPath_ = path;
+  setWindowTitle(
+      tr("%1 \u2014 %2")
+          .arg(QFileInfo(path).fileName(), QString::fromLatin1(Qvrn_findStyleElement("product"))));
+  reloadAction_->setEnabled(true);
   AppSettings::setLastProfilePath(path);
+  AppSettings::addRecentFile(QFileInfo(path).absoluteFilePath());
 
   updateTVI();
   grayIntentChange();
@@ -106,8 +114,31 @@ void ProfileInfoForm::updateTableList() {
   for (int block = 0; block < 2; ++block) {
     const taghelper::TableRows rows = taghelper::tableRows(session_.profile(), block == 1);
     for (int r = 0; r < 3; ++r) {
-      names[block][r]->setText(rows.rows[r].name);
-      sizes[block][r]->setText(rows.rows[r].size);
+      // The role with the tags that hold the table: "Colorimetric table (A2B1)".
+      const taghelper::TableRow& row = rows.rows[r];
+      names[block][r]->setText(
+          row.signatures.isEmpty()
+              ? row.name
+              : tr("%1 (%2)").arg(row.name, row.signatures.join(QStringLiteral(", "))));
+      sizes[block][r]->setText(row.size);
     }
   }
+}
+
+void ProfileInfoForm::updateHeaderFacts(const QString& path) {
+  const taghelper::HeaderFacts f = taghelper::headerFacts(session_.profile());
+  const QString none = QStringLiteral("-");
+  auto orNone = [&](const QString& t) { return t.isEmpty() ? none : t; };
+  for (QLabel* label : {ui.textLabelCopyright, ui.textLabelPath})
+    label->setTextFormat(Qt::PlainText);
+  ui.textLabelVersion->setText(orNone(f.version));
+  ui.textLabelClass->setText(orNone(f.deviceClass));
+  ui.textLabelCreated->setText(orNone(f.created));
+  ui.textLabelCopyright->setText(orNone(f.copyright));
+  ui.textLabelWhitePoint->setText(orNone(taghelper::pointText(f.whitePoint)));
+  // The black point row only where the profile has one.
+  ui.textLabelBlackPoint->setText(taghelper::pointText(f.blackPoint));
+  ui.textBlackPoint->setVisible(f.blackPoint.present);
+  ui.textLabelBlackPoint->setVisible(f.blackPoint.present);
+  ui.textLabelPath->setText(QFileInfo(path).absoluteFilePath());
 }

@@ -4,6 +4,7 @@
 #include "csICCCodec.h"
 #include "csICCProfile.h"
 #include "csICCTag.h"
+#include "csICCXYZTag.h"
 #include "csICCdescTag.h"
 #include "csICCmABTag.h"
 #include "csICCmft2Tag.h"
@@ -186,6 +187,84 @@ bool sameTable(const csICCTag* a, const csICCTag* b) {
   return std::memcmp(fa->data(), fb->data(), fa->size()) == 0;
 }
 
+namespace {
+
+// The signatures of the block's tags that hold `table`: itself and the
+// byte-identical ones dropped for it, in intent order.
+QStringList signaturesOf(const csICCTag* table, const csICCTag* const present[3],
+                         const char* prefix) {
+  QStringList list;
+  for (int intent = 0; intent < 3; ++intent)
+    if (present[intent] && (present[intent] == table || sameTable(present[intent], table)))
+      list << QString::fromLatin1(prefix) + QString::number(intent);
+  return list;
+}
+
+}  // namespace
+
+HeaderFacts headerFacts(const csICCProfile* profile) {
+  HeaderFacts f;
+  if (!profile) return f;
+  const csICCProfileHeader& h = profile->header();
+  int major = 0, minor = 0, bugfix = 0;
+  h.version(&major, &minor, &bugfix);
+  f.version = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bugfix);
+  const QString cls = QString::fromLatin1(SigText(h.deviceClass()).text);
+  static const struct {
+    const char* sig;
+    const char* name;
+  } classes[] = {{"prtr", QT_TRANSLATE_NOOP("ProfileInfoForm", "Output")},
+                 {"mntr", QT_TRANSLATE_NOOP("ProfileInfoForm", "Display")},
+                 {"scnr", QT_TRANSLATE_NOOP("ProfileInfoForm", "Input")},
+                 {"link", QT_TRANSLATE_NOOP("ProfileInfoForm", "Device link")},
+                 {"spac", QT_TRANSLATE_NOOP("ProfileInfoForm", "Colour space")},
+                 {"abst", QT_TRANSLATE_NOOP("ProfileInfoForm", "Abstract")},
+                 {"nmcl", QT_TRANSLATE_NOOP("ProfileInfoForm", "Named colour")}};
+  f.deviceClass = cls;
+  for (const auto& c : classes)
+    if (cls == QLatin1String(c.sig))
+      f.deviceClass = QCoreApplication::translate("ProfileInfoForm", c.name) +
+                      QStringLiteral(" (") + cls + QLatin1Char(')');
+  uint16_t year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+  h.dateTime(&year, &month, &day, &hours, &minutes, &seconds);
+  if (year || month || day)
+    f.created = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                    .arg(year, 4, 10, QLatin1Char('0'))
+                    .arg(month, 2, 10, QLatin1Char('0'))
+                    .arg(day, 2, 10, QLatin1Char('0'))
+                    .arg(hours, 2, 10, QLatin1Char('0'))
+                    .arg(minutes, 2, 10, QLatin1Char('0'))
+                    .arg(seconds, 2, 10, QLatin1Char('0'));
+  const csICCTagTable& tags = profile->tagTable();
+  f.copyright = tagText(tags.findTag(makeSig("cprt")));
+  auto point = [&](icSig sig, HeaderFacts::Point& out) {
+    const auto* xyz = dynamic_cast<const csICCXYZTag*>(tags.findTag(sig));
+    if (!xyz || xyz->numberOfXYZ() < 1) return;
+    float X = 0, Y = 0, Z = 0;
+    if (xyz->getXYZ(X, Y, Z, 0) != 0) return;
+    out.present = true;
+    out.X = X;
+    out.Y = Y;
+    out.Z = Z;
+    const double sum = double(X) + double(Y) + double(Z);
+    out.x = sum > 0 ? X / sum : 0.0;
+    out.y = sum > 0 ? Y / sum : 0.0;
+  };
+  point(makeSig("wtpt"), f.whitePoint);
+  point(makeSig("bkpt"), f.blackPoint);
+  return f;
+}
+
+QString pointText(const HeaderFacts::Point& p) {
+  if (!p.present) return QString();
+  return QStringLiteral("X %1  Y %2  Z %3   (x %4  y %5)")
+      .arg(p.X, 0, 'f', 4)
+      .arg(p.Y, 0, 'f', 4)
+      .arg(p.Z, 0, 'f', 4)
+      .arg(p.x, 0, 'f', 4)
+      .arg(p.y, 0, 'f', 4);
+}
+
 TableRows tableRows(const csICCProfile* profile, bool separation) {
   TableRows result;
   if (!profile) return result;
@@ -195,6 +274,7 @@ TableRows tableRows(const csICCProfile* profile, bool separation) {
     const char sig[5] = {prefix[0], prefix[1], prefix[2], char('0' + intent), 0};
     tags[intent] = profile->tagTable().findTag(readSig(reinterpret_cast<const uint8_t*>(sig)));
   }
+  const csICCTag* const present[3] = {tags[0], tags[1], tags[2]};
   const csICCTag *&p = tags[0], *&c = tags[1], *&s = tags[2];
   if (sameTable(s, p)) s = nullptr;
   if (sameTable(s, c)) s = nullptr;
@@ -212,28 +292,30 @@ TableRows tableRows(const csICCProfile* profile, bool separation) {
                       separation
                           ? QCoreApplication::translate("ProfileInfoForm", "%1, inverted").arg(type)
                           : type,
-                      type};
+                      type,
+                      {}};
     return result;
   }
   if (remaining == 1) {
     const csICCTag* single = p ? p : c ? c : s;
     result.rows[0] = {QCoreApplication::translate("ProfileInfoForm", "Single table"),
-                      clutSizeText(single), tableType(single)};
+                      clutSizeText(single), tableType(single),
+                      signaturesOf(single, present, prefix)};
     return result;
   }
   if (c)
     result.rows[0] = {QCoreApplication::translate("ProfileInfoForm", "Colorimetric table"),
-                      clutSizeText(c), tableType(c)};
+                      clutSizeText(c), tableType(c), signaturesOf(c, present, prefix)};
   if (p)
     result.rows[1] = {
         separation ? QCoreApplication::translate("ProfileInfoForm", "Perceptual table")
                    : QCoreApplication::translate("ProfileInfoForm", "Inverse perceptual table"),
-        clutSizeText(p), tableType(p)};
+        clutSizeText(p), tableType(p), signaturesOf(p, present, prefix)};
   if (s)
     result.rows[2] = {
         separation ? QCoreApplication::translate("ProfileInfoForm", "Saturated table")
                    : QCoreApplication::translate("ProfileInfoForm", "Inverse saturated table"),
-        clutSizeText(s), tableType(s)};
+        clutSizeText(s), tableType(s), signaturesOf(s, present, prefix)};
   return result;
 }
 

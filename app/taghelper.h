@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -67,6 +68,9 @@ struct TableRow {
   QString name;
   QString size;
   QString type;
+  // The tags that hold the table: its own signature and those of the tags
+  // byte-identical to it ("A2B0", "A2B1"); empty for tone curves.
+  QStringList signatures;
 };
 
 // The three rows of the proofing block (A2B tables) or of the separation block
@@ -85,6 +89,27 @@ struct TableRows {
   TableRow rows[3];
 };
 TableRows tableRows(const csICCProfile* profile, bool separation);
+
+// The header facts of the General tab and the report: version ("4.3.0"),
+// class ("Output (prtr)"), creation date ("2024-05-01 12:00:00", empty when
+// the header holds none), copyright (the cprt tag's text), media white point
+// and black point (wtpt, bkpt: XYZ with their xy chromaticity; absent when
+// the tag is missing or not an XYZ tag).
+struct HeaderFacts {
+  struct Point {
+    bool present = false;
+    double X = 0, Y = 0, Z = 0, x = 0, y = 0;
+  };
+  QString version;
+  QString deviceClass;
+  QString created;
+  QString copyright;
+  Point whitePoint;
+  Point blackPoint;
+};
+HeaderFacts headerFacts(const csICCProfile* profile);
+// "X 0.9642  Y 1.0000  Z 0.8249   (x 0.3457  y 0.3585)"; empty when absent.
+QString pointText(const HeaderFacts::Point& point);
 
 // Ink limits of a separation (gray separation tab) belong here as well.
 

@@ -26,12 +26,9 @@ QColor hueColorAt(const HueColorTable& table, int index) {
   return QColor(0, 0, 0);
 }
 
-// The hue field's value; a text that is not a finite number is hue 0.
-double hueOf(const QLineEdit* edit) {
-  bool ok = false;
-  const double v = edit->text().toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0.0;
-}
+// The hue field's value in degrees, 0 up to 360 (a text without a usable
+// number keeps the last applied hue).
+double hueOf(const SpinLineEdit* edit) { return edit->value(); }
 
 constexpr unsigned LISTS = GamutMapping::LIGHTNESS_LINES + GamutMapping::CHROMA_LINES;
 constexpr unsigned FIRST_CHROMA_LIST = GamutMapping::LIGHTNESS_LINES;

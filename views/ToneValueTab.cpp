@@ -3,6 +3,7 @@
 #include "AnalysisTab.h"
 #include "Diagram.h"
 #include "ProfileSession.h"
+#include "SpinLineEdit.h"
 #include "ToneValueAnalysis.h"
 
 #include <QCheckBox>
@@ -12,8 +13,11 @@ namespace {
 
 QColor qColor(const ChartColor& c) { return QColor(c.r, c.g, c.b); }
 
-// A correction text that is not a number counts as 0 (a flat curve).
+// The factor a correction field holds: a number field's value (a text
+// without a usable number keeps its last applied factor, never 0); a plain
+// line edit's text, 0 when it is not a number.
 double correctionOf(const QLineEdit* edit) {
+  if (const auto* field = qobject_cast<const SpinLineEdit*>(edit)) return field->value();
   bool ok = false;
   const double v = edit->text().toDouble(&ok);
   return ok ? v : 0.0;

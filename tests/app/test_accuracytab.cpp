@@ -219,7 +219,7 @@ void AccuracyTabTest::intentsWithoutATableAreGreyed() {
   box->setCurrentIndex(2);
   tabs(w)->setCurrentWidget(page(w));
   w.setProfile(path);
-  QCOMPARE(w.windowTitle(), QStringLiteral("b2a1.icc"));
+  QCOMPARE(w.windowTitle(), QStringLiteral("b2a1.icc \u2014 Gamutry"));
   auto* model = qobject_cast<QStandardItemModel*>(box->model());
   QVERIFY(model);
   QVERIFY(!model->item(0)->isEnabled());

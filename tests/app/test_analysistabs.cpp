@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
@@ -44,7 +45,7 @@ bool loadModel(ProfileInfoForm& w, const QString& dir, const char* name,
   std::ofstream(path.toStdString(), std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   w.setProfile(path);
-  return w.windowTitle() == QLatin1String(name);
+  return w.windowTitle() == QLatin1String(name) + QStringLiteral(" \u2014 Gamutry");
 }
 
 QColor listColor(Diagram* d, unsigned list) { return d->list(list).color; }
@@ -73,6 +74,8 @@ class AnalysisTabsTest : public QObject {
 
 void AnalysisTabsTest::initTestCase() {
   QVERIFY(settingsDir_.isValid());
+  // "result 1" of a window that goes is checked; it needs debug output on.
+  QLoggingCategory::setFilterRules(QStringLiteral("gamutry.window.debug=true"));
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
 }
@@ -204,14 +207,17 @@ void AnalysisTabsTest::toneValueChart() {
   QVERIFY(!d->autoXMax);
   QVERIFY(d->autoYMax);
 
-  // Factor 2 doubles the curve; a text that is no number flattens it.
+  // Factor 2, applied with Return, doubles the curve at once; a text that is
+  // no number keeps the factor last applied, never 0.
   const double at25 = d->points(1)[25].y;
-  child<QLineEdit>(&w, "lineEditCorrTVIDev2")->setText(QStringLiteral("2"));
+  auto* corr2 = child<SpinLineEdit>(&w, "lineEditCorrTVIDev2");
+  corr2->setText(QStringLiteral("2"));
+  QTest::keyClick(corr2, Qt::Key_Return);
+  QCOMPARE(corr2->text(), QStringLiteral("2.0"));
+  QCOMPARE(d->points(1)[25].y, 2 * at25);
+  corr2->setText(QStringLiteral("two"));
   w.updateTVI();
   QCOMPARE(d->points(1)[25].y, 2 * at25);
-  child<QLineEdit>(&w, "lineEditCorrTVIDev2")->setText(QStringLiteral("two"));
-  w.updateTVI();
-  for (const DiagramPoint& p : d->points(1)) QCOMPARE(p.y, 0.0);
   // A hidden channel keeps its points (they still set the y range).
   child<QCheckBox>(&w, "checkBoxTVIDev3")->setChecked(false);
   QVERIFY(!d->list(2).shown);
@@ -311,7 +317,7 @@ void AnalysisTabsTest::screenshots() {
   w.resize(900, 700);
   w.show();
   w.setProfile(path);
-  QCOMPARE(w.windowTitle(), QStringLiteral("default_cmyk.icc"));
+  QCOMPARE(w.windowTitle(), QStringLiteral("default_cmyk.icc \u2014 Gamutry"));
   child<SpinLineEdit>(&w, "lineEditMapHue")->setText(QStringLiteral("250"));
   w.updateMap();
   QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));

@@ -36,9 +36,12 @@ T* child(QWidget* window, const char* name) {
 
 QString labelText(QWidget* window, const char* name) { return child<QLabel>(window, name)->text(); }
 
+// A message as the window shows it: its text, and below it the detail (file
+// name, reason, what the program opens) after a blank line.
 struct Message {
   QString title;
   QString text;
+  QString detail;
 };
 
 // The surface and comparison the tab should show, computed here on the file.
@@ -115,7 +118,8 @@ void GamutTabTest::init() {
   dialogAnswers_.clear();
   dialogCaptions_.clear();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text});
+    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
+                      text.section(QStringLiteral("\n\n"), 1)});
   };
   ProfileInfoForm::fileDialogHook = [this](QWidget*, const QString& caption, const QString&) {
     dialogCaptions_ << caption;
@@ -169,7 +173,7 @@ void GamutTabTest::computedOnlyWhenShown() {
   ProfileInfoForm w;
   w.show();
   w.setProfile(cmyk);
-  QCOMPARE(w.windowTitle(), QStringLiteral("cmyk.icc"));
+  QCOMPARE(w.windowTitle(), QStringLiteral("cmyk.icc \u2014 Gamutry"));
   const GamutTab& tab = w.gamutTab();
   QVERIFY(tab.stale());
   QCOMPARE(tab.surfacesBuilt(), 0u);
@@ -331,7 +335,7 @@ void GamutTabTest::refusedComparisonKeepsTheState() {
     QCOMPARE(tab.surfacesBuilt(), built);
     QVERIFY(child<GamutView>(&w, "gamutView")->hasWireframe());
   }
-  QCOMPARE(w.windowTitle(), QStringLiteral("cmyk.icc"));
+  QCOMPARE(w.windowTitle(), QStringLiteral("cmyk.icc \u2014 Gamutry"));
 }
 
 // Pictures for a person to look at: the tab on Ghostscript's press profile,

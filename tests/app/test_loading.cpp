@@ -30,9 +30,12 @@ using namespace fixtures;
 
 namespace {
 
+// A message as the window shows it: its text, and below it the detail (file
+// name, reason, what the program opens) after a blank line.
 struct Message {
   QString title;
   QString text;
+  QString detail;
 };
 
 // What the process writes to its standard error stream while one of these is
@@ -165,7 +168,8 @@ void LoadingTest::init() {
   messages_.clear();
   clearLog();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text});
+    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
+                      text.section(QStringLiteral("\n\n"), 1)});
   };
 }
 
@@ -182,7 +186,7 @@ void LoadingTest::acceptedProfile() {
   QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
   QVERIFY(window.heldProfile());
   QVERIFY(window.grayConverter() && window.mapConverter() && window.tviConverter());
-  QCOMPARE(window.windowTitle(), QStringLiteral("Press CMYK.icc"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("Press CMYK.icc \u2014 Gamutry"));
   QCOMPARE(QSettings().value(AppSettings::key("lastProfilePath")).toString(), path);
   QCOMPARE(labelText(&window, "textLabelInternalName"), QStringLiteral("Press CMYK"));
   QCOMPARE(labelText(&window, "textLabelDeviceSpace"), QStringLiteral("CMYK"));
@@ -267,6 +271,9 @@ void LoadingTest::refusalsKeepThePreviousProfile() {
   const QStringList before = shownState(window);
   QSettings().setValue(AppSettings::key("lastProfilePath"), goodPath);
 
+  // An entry left from earlier work (a tab's, a previous load's) is not part
+  // of this load's dump.
+  logInfo("earlier entry", "left before the refused load");
   StderrCapture capture;
   window.setProfile(path);
   const QString err = capture.text();
@@ -279,15 +286,20 @@ void LoadingTest::refusalsKeepThePreviousProfile() {
   QCOMPARE(window.mapConverter(), map);
   QCOMPARE(window.tviConverter(), tvi);
   QCOMPARE(shownState(window), before);
-  QCOMPARE(window.windowTitle(), QStringLiteral("good.icc"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("good.icc \u2014 Gamutry"));
   // Only an accepted profile is remembered by loading itself.
   QCOMPARE(QSettings().value(AppSettings::key("lastProfilePath")).toString(), goodPath);
-  if (dumped) {
-    QVERIFY2(err.contains(QStringLiteral("E '")), qPrintable(err));
-    QCOMPARE(logCount(), 0u);
-  } else {
-    QVERIFY2(!err.contains(QStringLiteral("E '")), qPrintable(err));
-  }
+  // Every refusal writes the load's log with its reason last, nothing of the
+  // profile loaded before, and empties the log; the engine's own errors are
+  // there where it decided (read and prepare failures).
+  QVERIFY2(err.contains(QStringLiteral("E 'refused profile'\n") + path + QStringLiteral(": ") +
+                        messages_[0]
+                            .detail.section(QStringLiteral(".\n\n"), 0, 0)
+                            .section(QStringLiteral(": "), 1)),
+           qPrintable(err));
+  QVERIFY2(!err.contains(QStringLiteral("earlier entry")), qPrintable(err));
+  QCOMPARE(err.count(QStringLiteral("E '")) > 1, dumped);
+  QCOMPARE(logCount(), 0u);
 
   // The converters kept still work on the profile kept, and the tab slots
   // run on them.
@@ -323,7 +335,7 @@ void LoadingTest::secondProfileReplacesTheFirst() {
   window.setProfile(write(QStringLiteral("second.icc"), rgbImage()));
   QVERIFY(messages_.isEmpty());
   QVERIFY(window.heldProfile() && window.heldProfile() != first);
-  QCOMPARE(window.windowTitle(), QStringLiteral("second.icc"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("second.icc \u2014 Gamutry"));
   QCOMPARE(labelText(&window, "textLabelInternalName"), QStringLiteral("Fixture RGB"));
   QCOMPARE(window.tviConverter()->numInputChannels(), 3);
 }
@@ -332,7 +344,7 @@ void LoadingTest::displayAndA2B1OnlyProfilesAreAccepted() {
   ProfileInfoForm window;
   window.setProfile(write(QStringLiteral("display.icc"), rgbImage("mntr")));
   QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
-  QCOMPARE(window.windowTitle(), QStringLiteral("display.icc"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("display.icc \u2014 Gamutry"));
 
   window.setProfile(write(
       QStringLiteral("a2b1.icc"),
@@ -340,7 +352,7 @@ void LoadingTest::displayAndA2B1OnlyProfilesAreAccepted() {
   QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
   QCOMPARE(static_cast<const void*>(window.tviConverter()->table()),
            static_cast<const void*>(window.heldProfile()->tagTable().findTag(makeSig("A2B1"))));
-  QCOMPARE(labelText(&window, "textLabelHasA2B1"), QStringLiteral("Single table"));
+  QCOMPARE(labelText(&window, "textLabelHasA2B1"), QStringLiteral("Single table (A2B1)"));
 }
 
 void LoadingTest::tableList_data() {
@@ -360,15 +372,16 @@ void LoadingTest::tableList_data() {
   row("three identical A2B tables",
       profileImage(
           {{"A2B0", g5}, {"A2B1", g5}, {"A2B2", g5}, {"B2A0", b3}, {"B2A1", b3}, {"B2A2", b3}}),
-      {"Single table|" + s5, "|", "|", "Single table|" + t3, "|", "|"});
+      {"Single table (A2B0, A2B1, A2B2)|" + s5, "|", "|", "Single table (B2A0, B2A1, B2A2)|" + t3,
+       "|", "|"});
   row("A2B0 equals A2B2, A2B1 differs",
       profileImage({{"A2B0", g5}, {"A2B1", g3}, {"A2B2", g5}, {"B2A0", b3}, {"B2A1", b5}}),
-      {"Colorimetric table|" + s3, "Inverse perceptual table|" + s5, "|",
-       "Colorimetric table|" + t5, "Perceptual table|" + t3, "|"});
+      {"Colorimetric table (A2B1)|" + s3, "Inverse perceptual table (A2B0, A2B2)|" + s5, "|",
+       "Colorimetric table (B2A1)|" + t5, "Perceptual table (B2A0)|" + t3, "|"});
   row("only A2B0 and A2B2, different",
       profileImage({{"A2B0", g3}, {"A2B2", g7}, {"B2A0", b3}, {"B2A2", b5}}),
-      {"|", "Inverse perceptual table|" + s3, "Inverse saturated table|" + s7, "|",
-       "Perceptual table|" + t3, "Saturated table|" + t5});
+      {"|", "Inverse perceptual table (A2B0)|" + s3, "Inverse saturated table (A2B2)|" + s7, "|",
+       "Perceptual table (B2A0)|" + t3, "Saturated table (B2A2)|" + t5});
 }
 
 void LoadingTest::tableList() {
@@ -581,34 +594,39 @@ void LoadingTest::generatedProfiles_data() {
   QTest::newRow("press with every text")
       << QStringList{"--desc",   "Press",  "--model", "Sheetfed", "--manufacturer", "Maker",
                      "--medium", "Coated", "--ink",   "Process",  "--notes",        "Notes text"}
-      << QString() << "CMYK" << QStringList{"Colorimetric table" + p5,
-                                            "Inverse perceptual table" + p5,
-                                            "|",
-                                            "Colorimetric table" + s9,
-                                            "Perceptual table" + s9,
-                                            "Saturated table" + s9}
+      << QString() << "CMYK"
+      << QStringList{"Colorimetric table (A2B1)" + p5,
+                     "Inverse perceptual table (A2B0, A2B2)" + p5,
+                     "|",
+                     "Colorimetric table (B2A1)" + s9,
+                     "Perceptual table (B2A0)" + s9,
+                     "Saturated table (B2A2)" + s9}
       << QStringList{"Press",       "dmdd=Sheetfed", "dmnd=Maker",
                      "Dmed=Coated", "Dink=Process",  "Dnot=Notes text"};
   QTest::newRow("copies of one table")
       << QStringList{"--desc", "Copies", "--a2b", "0,1=0,2=0", "--b2a", "1,0=1,2=1", "--notes", "n"}
-      << QString() << "CMYK"
-      << QStringList{"Single table" + p5, "|", "|", "Single table" + s9, "|", "|"}
+      << QString() << "CMYK" << QStringList{"Single table (A2B0, A2B1, A2B2)" + p5, "|", "|",
+                                            "Single table (B2A0, B2A1, B2A2)" + s9, "|", "|"}
       << QStringList{"Copies", "Dnot=n"};
   QTest::newRow("intents 0 and 2 only")
       << QStringList{"--desc", "Two", "--a2b", "0,2", "--b2a", "0,2"} << QString() << "CMYK"
-      << QStringList{"Single table" + p5,   "|", "|", "|", "Perceptual table" + s9,
-                     "Saturated table" + s9}
+      << QStringList{"Single table (A2B0, A2B2)" + p5,
+                     "|",
+                     "|",
+                     "|",
+                     "Perceptual table (B2A0)" + s9,
+                     "Saturated table (B2A2)" + s9}
       << QStringList{"Two"};
   QTest::newRow("RGB printer, lut8, A2B1 only")
       << QStringList{"--desc", "RGB", "--space", "rgb", "--lut", "8", "--a2b", "1", "--b2a", "0"}
-      << QString() << "RGB" << QStringList{"Single table|CLUT (5x5x5) 8 bit", "|", "|",
-                                           "Single table|CLUT (9x9x9) 8 bit", "|", "|"}
+      << QString() << "RGB" << QStringList{"Single table (A2B1)|CLUT (5x5x5) 8 bit", "|", "|",
+                                           "Single table (B2A0)|CLUT (9x9x9) 8 bit", "|", "|"}
       << QStringList{"RGB"};
   QTest::newRow("RGB display") << QStringList{"--desc",  "Display", "--space", "rgb",   "--class",
                                               "display", "--a2b",   "0",       "--b2a", "0"}
                                << QString() << "RGB"
-                               << QStringList{"Single table|CLUT (5x5x5) 16 bit", "|", "|",
-                                              "Single table|CLUT (9x9x9) 16 bit", "|", "|"}
+                               << QStringList{"Single table (A2B0)|CLUT (5x5x5) 16 bit", "|", "|",
+                                              "Single table (B2A0)|CLUT (9x9x9) 16 bit", "|", "|"}
                                << QStringList{"Display"};
   QTest::newRow("no separation table")
       << QStringList{"--a2b", "0", "--b2a", "none"} << QStringLiteral("Internal error") << QString()
@@ -640,7 +658,7 @@ void LoadingTest::generatedProfiles() {
     return;
   }
   QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
-  QCOMPARE(window.windowTitle(), QStringLiteral("generated.icc"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("generated.icc \u2014 Gamutry"));
   QCOMPARE(labelText(&window, "textLabelDeviceSpace"), space);
 
   QCOMPARE(tableRows(window), tables);
@@ -734,7 +752,7 @@ void LoadingTest::packagedProfile() {
   ProfileInfoForm window;
   window.setProfile(path);
   QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
-  QCOMPARE(window.windowTitle(), QStringLiteral("default_cmyk.icc"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("default_cmyk.icc \u2014 Gamutry"));
   QCOMPARE(labelText(&window, "textLabelInternalName"), desc);
   QCOMPARE(labelText(&window, "textLabelDeviceSpace"), QStringLiteral("CMYK"));
   QVERIFY(privateTags.isEmpty());
@@ -754,9 +772,11 @@ void LoadingTest::packagedProfile() {
   QCOMPARE(tables["A2B0"].offset, tables["A2B2"].offset);
   QCOMPARE(tables["B2A0"].offset, tables["B2A1"].offset);
   QCOMPARE(tables["B2A0"].offset, tables["B2A2"].offset);
-  QCOMPARE(labelText(&window, "textLabelHasA2B1"), QStringLiteral("Single table"));
+  QCOMPARE(labelText(&window, "textLabelHasA2B1"),
+           QStringLiteral("Single table (A2B0, A2B1, A2B2)"));
   QCOMPARE(labelText(&window, "textLabelSizeA2B1"), sizeText(tables["A2B1"]));
-  QCOMPARE(labelText(&window, "textLabelHasB2A1"), QStringLiteral("Single table"));
+  QCOMPARE(labelText(&window, "textLabelHasB2A1"),
+           QStringLiteral("Single table (B2A0, B2A1, B2A2)"));
   QCOMPARE(labelText(&window, "textLabelSizeB2A1"), sizeText(tables["B2A1"]));
   for (const char* name :
        {"textLabelHasA2B0", "textLabelHasA2B2", "textLabelHasB2A0", "textLabelHasB2A2",

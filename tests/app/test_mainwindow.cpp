@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
@@ -29,9 +30,12 @@
 
 namespace {
 
+// A message as the window shows it: its text, and below it the detail (file
+// name, reason, what the program opens) after a blank line.
 struct Message {
   QString title;
   QString text;
+  QString detail;
 };
 
 // A window that behaves as if it held a profile, for File, Open.
@@ -119,6 +123,9 @@ void MainWindowTest::initTestCase() {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
   QVERIFY(QFileInfo::exists(ProfileInfoForm::resourceDirectory() + QStringLiteral("banner.png")));
+  // The window's developer notes ("result 1", "openDocs...") are checked
+  // here; they are written only with debug output switched on.
+  QLoggingCategory::setFilterRules(QStringLiteral("gamutry.window.debug=true"));
 }
 
 void MainWindowTest::init() {
@@ -127,7 +134,8 @@ void MainWindowTest::init() {
   dialogCalls_ = 0;
   dialogAnswer_.clear();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text});
+    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
+                      text.section(QStringLiteral("\n\n"), 1)});
   };
   ProfileInfoForm::fileDialogHook = [this](QWidget*, const QString& caption, const QString& dir) {
     ++dialogCalls_;
@@ -151,9 +159,11 @@ void MainWindowTest::windowTitleSizeAndStatusBar() {
   ProfileInfoForm window;
   QCOMPARE(window.objectName(), QStringLiteral("ProfileInfoFormBase"));
   QCOMPARE(window.windowTitle(), QStringLiteral("Quorvane Gamutry"));
-  QCOMPARE(window.size(), QSize(590, 552));
+  // Large enough for legible charts, small enough for a 1366x768 screen with
+  // its title bar and panel.
+  QCOMPARE(window.size(), QSize(880, 640));
   window.show();
-  QCOMPARE(window.size(), QSize(590, 552));  // nothing in the tabs forces it wider
+  QCOMPARE(window.size(), QSize(880, 640));  // nothing in the tabs forces it wider
   QVERIFY(!window.statusBar()->isVisible());
   QVERIFY(!window.windowIcon().isNull());
   QCOMPARE(window.centralWidget()->objectName(), QStringLiteral("widget"));
@@ -257,14 +267,20 @@ void MainWindowTest::widgetTree() {
   if (name.startsWith(QLatin1String("lineEditCorrTVIDev"))) QCOMPARE(widget->maximumWidth(), 80);
   if (name.startsWith(QLatin1String("diagram"))) QCOMPARE(widget->minimumSize(), QSize(200, 200));
   if (name == QLatin1String("lineEditMapHue")) QVERIFY(widget->minimumWidth() >= 40);
-  if (name == QLatin1String("textCorrChannel"))
-    QCOMPARE(widget->toolTip(),
-             QStringLiteral("Tone value estimates from colorimetric data differ from "
-                            "densitometric results. You can specify a correction factor "
-                            "to compensate."));
-  // Only the five description values wrap (and are vertically centred).
+  // The correction tooltip starts with the layout's sentence and goes on to
+  // say what the factor does and why cyan starts at 1.1; the fields carry it too.
+  if (name == QLatin1String("textCorrChannel") || name.startsWith(QLatin1String("lineEditCorr"))) {
+    QVERIFY(widget->toolTip().startsWith(
+        QStringLiteral("Tone value estimates from colorimetric data differ from "
+                       "densitometric results. You can specify a correction factor "
+                       "to compensate")));
+    QVERIFY(widget->toolTip().contains(QStringLiteral("Cyan starts at 1.1")));
+  }
+  // Only the five description values, the copyright and the path wrap (and
+  // are vertically centred).
   static const QStringList wrapping = {"textLabelDMDD", "textLabelDMND", "textLabelDMED",
-                                       "textLabelDINK", "textLabelDNOT"};
+                                       "textLabelDINK", "textLabelDNOT", "textLabelCopyright",
+                                       "textLabelPath"};
   if (auto* label = qobject_cast<QLabel*>(widget);
       label && name.startsWith(QLatin1String("text")) &&
       !name.startsWith(QLatin1String("textLabelLegend"))) {
@@ -288,30 +304,38 @@ void MainWindowTest::generalGrid_data() {
   row("textLabelDeviceSpace", 1, 1, 3);
   row("textConnectionSpace", 2, 0, 1);
   row("textLabelConnectionSpace", 2, 1, 3);
-  row("line1", 3, 0, 4);
-  row("textProofingTables", 4, 0, 1);
-  row("textLabelHasA2B1", 4, 1, 1);
-  row("textLabelSizeA2B1", 4, 2, 1);
-  row("textLabelHasA2B0", 5, 1, 1);
-  row("textLabelSizeA2B0", 5, 2, 1);
-  row("textLabelHasA2B2", 6, 1, 1);
-  row("textLabelSizeA2B2", 6, 2, 1);
-  row("line2", 7, 0, 4);
-  row("textSeparationTables", 8, 0, 1);
-  row("textLabelHasB2A1", 8, 1, 1);
-  row("textLabelSizeB2A1", 8, 2, 1);
-  row("textLabelHasB2A0", 9, 1, 1);
-  row("textLabelSizeB2A0", 9, 2, 1);
-  row("textLabelHasB2A2", 10, 1, 1);
-  row("textLabelSizeB2A2", 10, 2, 1);
-  row("line2_2", 11, 0, 4);
-  row("textDMDD", 12, 0, 1);
-  row("textLabelDMDD", 12, 1, 3);
-  row("textLabelDMND", 13, 1, 3);
-  row("textLabelDMED", 14, 1, 3);
-  row("textLabelDINK", 15, 1, 3);
-  row("textDNOT", 16, 0, 1);
-  row("textLabelDNOT", 16, 1, 3);
+  // The header facts follow the connection space.
+  int factRow = 3;
+  for (const char* fact :
+       {"Version", "Class", "Created", "Copyright", "WhitePoint", "BlackPoint", "Path"}) {
+    QTest::newRow(fact) << QStringLiteral("text") + QLatin1String(fact) << factRow << 0 << 1;
+    QTest::newRow(fact) << QStringLiteral("textLabel") + QLatin1String(fact) << factRow << 1 << 3;
+    ++factRow;
+  }
+  row("line1", 10, 0, 4);
+  row("textProofingTables", 11, 0, 1);
+  row("textLabelHasA2B1", 11, 1, 1);
+  row("textLabelSizeA2B1", 11, 2, 1);
+  row("textLabelHasA2B0", 12, 1, 1);
+  row("textLabelSizeA2B0", 12, 2, 1);
+  row("textLabelHasA2B2", 13, 1, 1);
+  row("textLabelSizeA2B2", 13, 2, 1);
+  row("line2", 14, 0, 4);
+  row("textSeparationTables", 15, 0, 1);
+  row("textLabelHasB2A1", 15, 1, 1);
+  row("textLabelSizeB2A1", 15, 2, 1);
+  row("textLabelHasB2A0", 16, 1, 1);
+  row("textLabelSizeB2A0", 16, 2, 1);
+  row("textLabelHasB2A2", 17, 1, 1);
+  row("textLabelSizeB2A2", 17, 2, 1);
+  row("line2_2", 18, 0, 4);
+  row("textDMDD", 19, 0, 1);
+  row("textLabelDMDD", 19, 1, 3);
+  row("textLabelDMND", 20, 1, 3);
+  row("textLabelDMED", 21, 1, 3);
+  row("textLabelDINK", 22, 1, 3);
+  row("textDNOT", 23, 0, 1);
+  row("textLabelDNOT", 23, 1, 3);
 }
 
 void MainWindowTest::generalGrid() {
@@ -371,15 +395,18 @@ void MainWindowTest::fileMenu() {
   QCOMPARE(menu->title(), QStringLiteral("&File"));
   QCOMPARE(window.menuBar()->objectName(), QStringLiteral("MenuBar"));
   const QList<QAction*> actions = menu->actions();
-  QCOMPARE(actions.size(), 4);
+  QCOMPARE(actions.size(), 6);
   struct Expected {
     const char *name, *text, *iconText, *shortcut;
   };
   const Expected expected[] = {{"fileOpenAction", "&Open...", "Open", "Ctrl+O"},
+                               {"", "Open &Recent", "Open Recent", ""},
+                               {"fileReloadAction", "&Reload", "Reload", "F5"},
                                {"fileCloseAction", "Close", "Close", "Ctrl+W"},
                                {nullptr, nullptr, nullptr, nullptr},
-                               {"fileExitAction", "E&xit", "Exit", ""}};
-  for (int i = 0; i < 4; ++i) {
+                               {"fileExitAction", "E&xit", "Exit", "Ctrl+Q"}};
+  QVERIFY(actions[1]->menu());
+  for (int i = 0; i < 6; ++i) {
     if (!expected[i].name) {
       QVERIFY(actions[i]->isSeparator());
       continue;
@@ -458,7 +485,7 @@ void MainWindowTest::firstStartDefaults() {
   QCOMPARE(child<QComboBox>(&window, "comboBoxMapIntent")->currentText(),
            QStringLiteral("Relative colorimetric"));
   QVERIFY(!child<QCheckBox>(&window, "checkBoxMapSpin")->isChecked());
-  QCOMPARE(AppSettings::lastProfilePath(), QDir::homePath());
+  QCOMPARE(AppSettings::lastProfilePath(), AppSettings::systemProfileFolder());
   // Constructing a window reads the store but writes nothing.
   QVERIFY(QSettings().allKeys().isEmpty());
 }
@@ -469,7 +496,7 @@ void MainWindowTest::storedSettingsAreRestored() {
     settings.setValue(AppSettings::key("lastGrayIntent"), 0);
     settings.setValue(AppSettings::key("lastMapIntent"), 2);
     settings.setValue(AppSettings::key("lastCorr1"), QStringLiteral("1.25"));
-    settings.setValue(AppSettings::key("lastCorr3"), QStringLiteral("abc"));  // not validated
+    settings.setValue(AppSettings::key("lastCorr3"), QStringLiteral("abc"));  // unusable
     settings.setValue(AppSettings::key("lastHue"), QStringLiteral("123.0"));
   }
   QCOMPARE(QSettings().value(QStringLiteral("Quorvane/Gamutry/lastHue")).toString(),
@@ -479,7 +506,8 @@ void MainWindowTest::storedSettingsAreRestored() {
   QCOMPARE(child<QComboBox>(&window, "comboBoxMapIntent")->currentIndex(), 2);
   QCOMPARE(child<QLineEdit>(&window, "lineEditCorrTVIDev1")->text(), QStringLiteral("1.25"));
   QCOMPARE(child<QLineEdit>(&window, "lineEditCorrTVIDev2")->text(), QStringLiteral("1.0"));
-  QCOMPARE(child<QLineEdit>(&window, "lineEditCorrTVIDev3")->text(), QStringLiteral("abc"));
+  // A stored text without a number leaves the default, never 0.
+  QCOMPARE(child<QLineEdit>(&window, "lineEditCorrTVIDev3")->text(), QStringLiteral("1.0"));
   QCOMPARE(child<QLineEdit>(&window, "lineEditMapHue")->text(), QStringLiteral("123.0"));
 }
 
@@ -530,8 +558,8 @@ void MainWindowTest::closeAndExitWriteSettings() {
   QCOMPARE(stored("lastCorr1").toString(), QStringLiteral("1.3"));
   QCOMPARE(stored("lastCorr2").toString(), QStringLiteral("1.0"));
   QCOMPARE(stored("lastCorr3").toString(), QStringLiteral("1.0"));
-  QCOMPARE(stored("lastCorr4").toString(), QStringLiteral(" 0,9 "));  // as typed
-  QCOMPARE(stored("lastHue").toString(), QStringLiteral("45.5"));     // from this window
+  QCOMPARE(stored("lastCorr4").toString(), QStringLiteral("0.9"));  // the value it holds
+  QCOMPARE(stored("lastHue").toString(), QStringLiteral("45.5"));   // from this window
   QVERIFY(!stored("lastProfilePath").isValid());
   QVERIFY(!window->isVisible());
   QCOMPARE(other->isVisible(), !exit);  // Exit closes every window
@@ -566,7 +594,7 @@ void MainWindowTest::openWithoutProfileUsesThisWindow() {
   child<QAction>(window, "fileOpenAction")->trigger();
   QCOMPARE(dialogCalls_, 1);
   QCOMPARE(dialogCaption_, QStringLiteral("Choose ICC output profile"));
-  QCOMPARE(dialogDir_, QDir::homePath());
+  QCOMPARE(dialogDir_, AppSettings::systemProfileFolder());
   QCOMPARE(ProfileInfoForm::windowList().size(), 1);
   QCOMPARE(stored("lastProfilePath").toString(), file.fileName());
   // The empty file reached setProfile, which refuses it.
@@ -625,8 +653,7 @@ void MainWindowTest::openWithProfileOpensSecondWindow() {
 void MainWindowTest::openCancelledOpensNothing() {
   auto* first = new ShowingWindow;
   first->show();
-  QTest::ignoreMessage(QtDebugMsg, "result 1");  // the discarded window
-  first->fileOpen();
+  first->fileOpen();  // no window is made for a cancelled dialog
   QCOMPARE(dialogCalls_, 1);
   QCOMPARE(ProfileInfoForm::windowList().size(), 1);
   QVERIFY(!stored("lastProfilePath").isValid());

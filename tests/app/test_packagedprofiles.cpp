@@ -42,9 +42,12 @@ void showTab(ProfileInfoForm& w, const char* name) {
   QCoreApplication::processEvents();
 }
 
+// A message as the window shows it: its text, and below it the detail (file
+// name, reason, what the program opens) after a blank line.
 struct Message {
   QString title;
   QString text;
+  QString detail;
 };
 
 // The packaged profiles the window refuses, by file name, with its message.
@@ -119,7 +122,8 @@ void PackagedProfilesTest::init() {
   messages_.clear();
   clearLog();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text});
+    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
+                      text.section(QStringLiteral("\n\n"), 1)});
   };
 }
 
@@ -132,7 +136,7 @@ void PackagedProfilesTest::checkEveryTab(ProfileInfoForm& w, const QString& path
   const QString name = QFileInfo(path).fileName();
   w.setProfile(path);
   QVERIFY2(messages_.isEmpty(), qPrintable(name + ": " + messages_.value(0).text));
-  QCOMPARE(w.windowTitle(), name);
+  QCOMPARE(w.windowTitle(), name + QStringLiteral(" \u2014 Gamutry"));
   const DeviceKind* device = w.session().device();
   QVERIFY(device);
   const int n = device->channels;

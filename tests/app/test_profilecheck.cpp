@@ -154,3 +154,81 @@ TEST_F(ProfileCheckTest, AcceptedProfilesHaveNoMessage) {
     EXPECT_TRUE(m.text.isEmpty());
   }
 }
+
+// The detail below every refusal: the file's name, the reason in plain words
+// (from the engine's log where it decides) and what the program opens. The
+// reason is checked by a phrase that must appear, so that the exact wording
+// can change with the texts around it.
+TEST_F(ProfileCheckTest, RefusalsNameTheFileAndTheReason) {
+  const QByteArray whole = profileImage(cmykTags());
+  // A table of a type the engine does not evaluate as a lookup table, and a
+  // lut16 whose channel counts are impossible, under every A2B signature:
+  // the separation side is intact, so the proofing converter is the one
+  // that fails.
+  Bytes unknownType(64, 0);
+  std::memcpy(unknownType.data(), "mpet", 4);
+  Bytes damaged = a2bBlock(4);
+  damaged[8] = 0;  // no input channels
+  auto withA2B = [](const Bytes& a2b) {
+    std::vector<Tag> tags = cmykTags();
+    for (Tag& t : tags)
+      if (t.signature.rfind("A2B", 0) == 0) t.data = a2b;
+    return profileImage(tags);
+  };
+  const struct Case {
+    const char* name;
+    QByteArray bytes;  // null: no file
+    const char* title;
+    QString reason;
+  } cases[] = {
+      {"missing.icc", QByteArray(), "Failed to open file", "the file does not exist"},
+      {"empty.icc", QByteArray(""), "Failed to read profile", "the file is empty"},
+      {"notes.icc", QByteArray(300, 'x'), "Failed to read profile", "it is not an ICC profile"},
+      {"tiny.icc", whole.left(100), "Failed to read profile",
+       "it is too short to be an ICC profile"},
+      {"truncated.icc", whole.left(whole.size() - 700), "Failed to read profile",
+       QStringLiteral("it is truncated at byte %1: tag '").arg(whole.size() - 700)},
+      {"damaged.icc", withA2B(damaged), "Internal error",
+       "tag 'A2B1' is damaged: 0 input channels"},
+      {"mpet.icc", withA2B(unknownType), "Internal error",
+       "tag 'A2B0' is of type 'mpet', which Gamutry does not evaluate"},
+      {"scanner.icc", profileImage(cmykTags(), "scnr"), "Not an output profile",
+       "it is an input (scanner or camera) profile"},
+      {"lab.icc", profileImage(cmykTags(), "mntr", "Lab "), "Unsupported device space",
+       "its device space is 'Lab'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.bytes.isNull() ? dir_.filePath(QLatin1String(c.name))
+                                          : write(QLatin1String(c.name), c.bytes);
+    ASSERT_FALSE(path.isEmpty());
+    const ProfileCheck::Message m = messageFor(path);
+    EXPECT_EQ(m.title.toStdString(), c.title);
+    const QString head = QLatin1String(c.name) + QStringLiteral(": ");
+    EXPECT_TRUE(m.detail.startsWith(head + c.reason)) << m.detail.toStdString();
+    EXPECT_TRUE(m.detail.endsWith(ProfileCheck::whatOpens())) << m.detail.toStdString();
+    EXPECT_FALSE(m.detail.contains(QLatin1String("cannot find"))) << m.detail.toStdString();
+    EXPECT_EQ(m.fullText(), m.text + QStringLiteral("\n\n") + m.detail);
+    clearLog();
+  }
+}
+
+// After a refusal the log written to standard error holds that load's entries
+// and ends with the reason; the log is empty afterwards.
+TEST_F(ProfileCheckTest, RefusalDumpEndsWithTheReason) {
+  logInfo("earlier", "an entry of an earlier load");
+  clearLog();  // as the window does before each load
+  const QString path = write(QStringLiteral("scanner.icc"), profileImage(cmykTags(), "scnr"));
+  ProfileSession session;
+  const ProfileSession::Outcome o = session.openFile(path.toUtf8().toStdString(), 1, 1);
+  ASSERT_FALSE(o.accepted());
+  testing::internal::CaptureStderr();
+  ProfileCheck::dumpRefusal(path, ProfileCheck::reason(o, path));
+  const std::string dump = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dump.find("earlier"), std::string::npos);
+  const std::string tail = "E 'refused profile'\n" + path.toStdString() +
+                           ": it is an input (scanner or camera) profile\n";
+  ASSERT_GE(dump.size(), tail.size());
+  EXPECT_EQ(dump.substr(dump.size() - tail.size()), tail);
+  EXPECT_EQ(logCount(), 0u);
+}

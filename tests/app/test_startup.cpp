@@ -90,11 +90,13 @@ void StartupTest::startUp() {
   if (!lastProfilePath.isNull()) AppSettings::setLastProfilePath(lastProfilePath);
 
   QStringList received;
-  bool shownBeforeMessage = false;
+  bool shownBeforeMessage = true;
   ProfileInfoForm::messageHook = [&](const QString& title, const QString& text) {
     QCOMPARE(title, QStringLiteral("Failed to open file"));
-    received << text;
-    shownBeforeMessage = shownBeforeMessage || anyWindowVisible();
+    received << text.section(QStringLiteral("\n\n"), 0, 0);
+    // The message names the file and why it was refused.
+    QVERIFY(text.contains(QStringLiteral(".icc: the file does not exist.")));
+    shownBeforeMessage = shownBeforeMessage && anyWindowVisible();
   };
   int dialogs = 0;
   ProfileInfoForm::fileDialogHook = [&](QWidget*, const QString&, const QString&) {
@@ -120,7 +122,8 @@ void StartupTest::startUp() {
   QCOMPARE(ProfileInfoForm::windowList().size(), 1);
   QCOMPARE(watch.shown, splash ? 1 : 0);
   QCOMPARE(received, messages);
-  QVERIFY(!shownBeforeMessage);
+  // Messages appear over the window: it is shown before them.
+  QVERIFY(shownBeforeMessage);
   QCOMPARE(dialogs, 0);
   // The splash panel is gone once the window is up.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

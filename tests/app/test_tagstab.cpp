@@ -303,7 +303,7 @@ void TagsTabTest::selectionKeptAcrossProfiles() {
   pick(w, "A2B1");
   const QString press = QStringLiteral(GAMUTRY_SAMPLES_DIR "/press-cmyk.icc");
   w.setProfile(press);
-  QCOMPARE(w.windowTitle(), QStringLiteral("press-cmyk.icc"));
+  QCOMPARE(w.windowTitle(), QStringLiteral("press-cmyk.icc \u2014 Gamutry"));
   QCOMPARE(w.tagsTab().selectedRow(), rowOf(w, "A2B1"));
   QCOMPARE(child<QLabel>(&w, "textLabelTagTitle")->text().left(4), QStringLiteral("A2B1"));
   // A profile without it starts at the first tag.

@@ -20,9 +20,12 @@
 
 namespace {
 
+// A message as the window shows it: its text, and below it the detail (file
+// name, reason, what the program opens) after a blank line.
 struct Message {
   QString title;
   QString text;
+  QString detail;
 };
 
 // The window title, every label of the General tab and the channel boxes: what
@@ -76,7 +79,8 @@ void RegressWindowTest::everyFileIsShownOrRefusedAndRefusalsKeepTheWindow() {
 
   QList<Message> messages;
   ProfileInfoForm::messageHook = [&](const QString& title, const QString& text) {
-    messages << Message{title, text};
+    messages << Message{title, text.section(QStringLiteral("\n\n"), 0, 0),
+                        text.section(QStringLiteral("\n\n"), 1)};
   };
   // The engine's log dumps after refusals go to stderr; keep them out of
   // the test output.

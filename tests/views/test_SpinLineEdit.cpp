@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QValidator>
 
 #include <string>
 
@@ -14,7 +15,7 @@ using namespace views_test;
 
 namespace {
 
-enum class How { StepByUp, StepByDown, KeyUp, KeyDown, KeyReturn };
+enum class How { StepByUp, StepByDown, KeyUp, KeyDown, KeyReturn, KeyEnter, FocusOut };
 
 struct SpinCase {
   const char* name;
@@ -46,7 +47,8 @@ TEST_P(SpinLineEditSteps, Table) {
   int returns = 0;
   QObject::connect(&e, &SpinLineEdit::valueChanged, [&] { ++changed; });
   QObject::connect(&e, &QLineEdit::returnPressed, [&] { ++returns; });
-  QObject::connect(&e, &QLineEdit::editingFinished, [&] { ++returns; });
+  // Leaving a line edit reports editingFinished() as any line edit does.
+  if (c.how != How::FocusOut) QObject::connect(&e, &QLineEdit::editingFinished, [&] { ++returns; });
   switch (c.how) {
     case How::StepByUp:
       e.stepBy(e.singleStep);
@@ -63,6 +65,14 @@ TEST_P(SpinLineEditSteps, Table) {
     case How::KeyReturn:
       key(e, Qt::Key_Return);
       break;
+    case How::KeyEnter:
+      key(e, Qt::Key_Enter);
+      break;
+    case How::FocusOut: {
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QCoreApplication::sendEvent(&e, &out);
+      break;
+    }
   }
   EXPECT_EQ(e.text().toStdString(), std::string(c.expected));
   EXPECT_EQ(changed, c.emitted);
@@ -89,7 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SpinCase{"empty", true, "", How::KeyUp, "", 0},
                       SpinCase{"nan_text", true, "nan", How::KeyUp, "nan", 0},
                       SpinCase{"inf_text", true, "inf", How::StepByDown, "inf", 0},
-                      SpinCase{"return_changes_nothing", true, "12", How::KeyReturn, "12", 0}),
+                      // Return, the keypad's Enter and leaving the field apply the
+                      // text alike: in range, in the field's format, signalled.
+                      SpinCase{"return_applies", true, "12", How::KeyReturn, "12.0", 1},
+                      SpinCase{"enter_applies", true, "12", How::KeyEnter, "12.0", 1},
+                      SpinCase{"focus_out_applies", true, "12", How::FocusOut, "12.0", 1},
+                      SpinCase{"return_wraps_hue", true, "400", How::KeyReturn, "40.0", 1},
+                      SpinCase{"enter_wraps_hue", true, "400", How::KeyEnter, "40.0", 1},
+                      SpinCase{"focus_out_wraps_hue", true, "400", How::FocusOut, "40.0", 1},
+                      SpinCase{"return_clamps", false, "250", How::KeyReturn, "100.0", 1},
+                      SpinCase{"enter_clamps", false, "250", How::KeyEnter, "100.0", 1},
+                      SpinCase{"focus_out_clamps", false, "250", How::FocusOut, "100.0", 1},
+                      // Nothing usable: the last applied value (0.0 at first) comes
+                      // back, and as the value did not change nothing is signalled.
+                      SpinCase{"return_reverts_junk", false, "abc", How::KeyReturn, "0.0", 0},
+                      SpinCase{"enter_reverts_empty", true, "", How::KeyEnter, "0.0", 0},
+                      SpinCase{"focus_out_reverts_point", false, ".", How::FocusOut, "0.0", 0}),
     [](const ::testing::TestParamInfo<SpinCase>& info) { return std::string(info.param.name); });
 
 TEST(SpinLineEdit, ConstructionValues) {
@@ -122,17 +147,108 @@ TEST(SpinLineEdit, OtherKeysAreOrdinaryLineEditKeys) {
   QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
   QCoreApplication::sendEvent(&e, &five);
   EXPECT_EQ(e.text(), "125");
-  // The keypad's Enter is not swallowed.
+  EXPECT_EQ(changed, 0);
+  // The keypad's Enter applies like Return (125 is clamped to 100) and is not
+  // passed on.
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
   QCoreApplication::sendEvent(&e, &enter);
-  EXPECT_EQ(returns, 1);
-  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(returns, 0);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(e.text(), "100.0");
   QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QCoreApplication::sendEvent(&e, &up);
   EXPECT_TRUE(up.isAccepted());
   EXPECT_EQ(e.text(), "100.0");
   e.resize(80, 24);
   savePng(e.grab().toImage(), "spinlineedit.png");
+}
+
+// Typed texts through the field's rules, for the correction fields (0..100,
+// two decimals at most) and the hue field (0..360, wrapping, one decimal):
+// what the field shows after applying and the value the tabs compute with. A
+// text without a number keeps the last applied value (here 1.1).
+TEST(SpinLineEdit, AppliedValues) {
+  const struct {
+    bool hue;
+    const char* typed;
+    const char* shown;
+    double value;
+  } cases[] = {
+      {false, "2", "2.0", 2.0},       {false, "1.25", "1.25", 1.25},
+      {false, "1,5", "1.5", 1.5},     {false, " 0,9 ", "0.9", 0.9},
+      {false, "1.234", "1.23", 1.23}, {false, "abc", "1.1", 1.1},
+      {false, "", "1.1", 1.1},        {false, ",", "1.1", 1.1},
+      {false, "1.2.3", "1.1", 1.1},   {false, "inf", "1.1", 1.1},
+      {false, "nan", "1.1", 1.1},     {false, "250", "100.0", 100},
+      {false, "-3", "0.0", 0.0},      {true, "400", "40.0", 40.0},
+      {true, "360", "0.0", 0.0},      {true, "-10", "350.0", 350.0},
+      {true, "359.96", "0.0", 0.0},   {true, "359.5", "359.5", 359.5},
+      {true, "720.5", "0.5", 0.5},    {true, "12,5", "12.5", 12.5},
+      {true, "x", "1.1", 1.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SpinLineEdit e;
+    if (c.hue) {
+      e.maximum = 359;
+      e.wrapping = true;
+    } else {
+      e.decimals = 2;
+    }
+    e.setValue(1.1);
+    e.setText(QString::fromUtf8(c.typed));
+    e.apply();
+    EXPECT_EQ(e.text().toStdString(), c.shown);
+    EXPECT_NEAR(e.value(), std::stod(c.shown), 1e-9);
+    (void)c.value;
+  }
+}
+
+// What can be typed at all: digits, one separator, a minus where the range
+// or the wrap can use one; letters never.
+TEST(SpinLineEdit, ValidatorTakesOnlyNumbers) {
+  const struct {
+    bool hue;
+    const char* text;
+    QValidator::State state;
+  } cases[] = {
+      {false, "1.5", QValidator::Acceptable}, {false, "1,5", QValidator::Acceptable},
+      {false, ".", QValidator::Intermediate}, {false, "", QValidator::Intermediate},
+      {false, "1.5.", QValidator::Invalid},   {false, "1,5,", QValidator::Invalid},
+      {false, "abc", QValidator::Invalid},    {false, "1e3", QValidator::Invalid},
+      {false, "-1", QValidator::Invalid},     {true, "-10", QValidator::Acceptable},
+      {true, "1-", QValidator::Invalid},      {true, " 12", QValidator::Invalid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SpinLineEdit e;
+    e.wrapping = c.hue;
+    QString text = QString::fromUtf8(c.text);
+    int pos = int(text.size());
+    EXPECT_EQ(e.validator()->validate(text, pos), c.state);
+  }
+}
+
+// Only a new value is signalled: applying twice, the same value in another
+// form ("2" after "2.0") or a reverted typo only (re)format the text.
+TEST(SpinLineEdit, ApplySignalsNewValuesOnly) {
+  SpinLineEdit e;
+  e.setValue(2);
+  int changed = 0;
+  QObject::connect(&e, &SpinLineEdit::valueChanged, [&] { ++changed; });
+  EXPECT_TRUE(e.apply());
+  e.setText("2");
+  EXPECT_TRUE(e.apply());
+  EXPECT_EQ(e.text(), "2.0");
+  EXPECT_EQ(changed, 0);
+  e.setText("3");
+  EXPECT_TRUE(e.apply());
+  EXPECT_TRUE(e.apply());
+  EXPECT_EQ(changed, 1);
+  e.setText("junk");
+  EXPECT_FALSE(e.apply());
+  EXPECT_EQ(e.text(), "3.0");
+  EXPECT_EQ(changed, 1);
 }
 
 }  // namespace
