@@ -12,6 +12,7 @@
 #include "csICCLog.h"
 #include "taghelper.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -31,18 +32,35 @@ void dumpAndClear() {
 
 QJsonValue number(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(); }
 
-QJsonObject general(const csICCProfile& profile, const DeviceKind& device) {
+// A media white or black point: XYZ and its xy chromaticity.
+QJsonObject pointObject(const taghelper::HeaderFacts::Point& p) {
+  return QJsonObject{{"X", p.X}, {"Y", p.Y}, {"Z", p.Z}, {"x", p.x}, {"y", p.y}};
+}
+
+QJsonObject general(const csICCProfile& profile, const DeviceKind& device, const QString& path) {
   QJsonObject g;
   const csICCTagTable& tags = profile.tagTable();
   g["internalName"] = taghelper::tagText(tags.findTag(makeSig("desc")));
   g["deviceSpace"] = device.name;
   g["connectionSpace"] = taghelper::connectionSpaceText(&profile);
+  // The header facts, as the General tab shows them.
+  const taghelper::HeaderFacts facts = taghelper::headerFacts(&profile);
+  g["version"] = facts.version;
+  g["deviceClass"] = facts.deviceClass;
+  if (!facts.created.isEmpty()) g["created"] = facts.created;
+  if (tags.hasTag(makeSig("cprt"))) g["copyright"] = facts.copyright;
+  if (facts.whitePoint.present) g["mediaWhitePoint"] = pointObject(facts.whitePoint);
+  if (facts.blackPoint.present) g["mediaBlackPoint"] = pointObject(facts.blackPoint);
+  g["path"] = QFileInfo(path).absoluteFilePath();
   for (bool separation : {false, true}) {
     QJsonArray rows;
     const taghelper::TableRows t = taghelper::tableRows(&profile, separation);
     for (const taghelper::TableRow& row : t.rows) {
       if (row.name.isEmpty()) continue;
-      rows.append(QJsonObject{{"name", row.name}, {"size", row.size}, {"type", row.type}});
+      rows.append(QJsonObject{{"name", row.name},
+                              {"size", row.size},
+                              {"type", row.type},
+                              {"signatures", QJsonArray::fromStringList(row.signatures)}});
     }
     g[separation ? "separationTables" : "proofingTables"] = rows;
   }
@@ -248,11 +266,14 @@ GamutReference openGamutReference(const QString& path, int intent) {
   GamutReference r;
   r.file = path;
   ProfileSession session;
+  clearLog();  // a refusal's dump holds this load's entries alone, as in the window
   const ProfileSession::Outcome outcome =
       session.openFile(path.toUtf8().toStdString(), intent, intent);
   if (!outcome.accepted()) {
-    if (outcome.logExplains()) dumpAndClear();
-    r.error = ProfileCheck::message(outcome, path).text;
+    const QString reason = ProfileCheck::reason(outcome, path);
+    r.error = ProfileCheck::message(outcome, path).text + QStringLiteral(" (") + reason +
+              QLatin1Char(')');
+    ProfileCheck::dumpRefusal(path, reason);
     return r;
   }
   clearLog();  // the notes of a load that succeeded: nothing reads them
@@ -266,14 +287,19 @@ GamutReference openGamutReference(const QString& path, int intent) {
 QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
   QJsonObject report{{"file", path}};
   ProfileSession session;
+  clearLog();  // a refusal's dump holds this load's entries alone, as in the window
   const ProfileSession::Outcome outcome =
       session.openFile(path.toUtf8().toStdString(), options.grayIntent, options.mapIntent);
   if (!outcome.accepted()) {
-    if (outcome.logExplains()) dumpAndClear();
+    // Worded as the window words it, before the log goes.
     const ProfileCheck::Message message = ProfileCheck::message(outcome, path);
+    const QString reason = ProfileCheck::reason(outcome, path);
+    ProfileCheck::dumpRefusal(path, reason);
     report["accepted"] = false;
     report["title"] = message.title;
     report["message"] = message.text;
+    report["reason"] = reason;
+    report["detail"] = message.detail;
     // What the engine could read is listed: a damaged table that failed a
     // converter shows there why.
     if (options.tags && outcome.failure != ProfileSession::Failure::OpenFailed &&
@@ -287,7 +313,7 @@ QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
   // process.
   clearLog();
   const DeviceKind& device = *session.device();
-  report["general"] = general(*session.profile(), device);
+  report["general"] = general(*session.profile(), device, path);
   report["toneValueIncrease"] = toneValues(session.tviConverter(), device, options.corrections);
 
   QJsonArray intents;
@@ -307,13 +333,33 @@ QString reportText(const QJsonObject& r) {
   QString t;
   t += QStringLiteral("== %1\n").arg(r["file"].toString());
   if (!r["accepted"].toBool()) {
-    t += QStringLiteral("Rejected: %1\n%2\n").arg(r["title"].toString(), r["message"].toString());
+    t += QStringLiteral("Rejected: %1\n%2\n%3\n")
+             .arg(r["title"].toString(), r["message"].toString(), r["detail"].toString());
     return t + tagsText(r);
   }
   const QJsonObject g = r["general"].toObject();
   t += QStringLiteral("Internal name: %1\n").arg(g["internalName"].toString());
   t += QStringLiteral("Device space: %1\n").arg(g["deviceSpace"].toString());
   t += QStringLiteral("Connection space: %1\n").arg(g["connectionSpace"].toString());
+  t += QStringLiteral("Profile version: %1\n").arg(g["version"].toString());
+  t += QStringLiteral("Class: %1\n").arg(g["deviceClass"].toString());
+  if (g.contains("created")) t += QStringLiteral("Created: %1\n").arg(g["created"].toString());
+  if (g.contains("copyright"))
+    t += QStringLiteral("Copyright: %1\n").arg(g["copyright"].toString());
+  for (const char* key : {"mediaWhitePoint", "mediaBlackPoint"}) {
+    if (!g.contains(key)) continue;
+    const QJsonObject p = g[key].toObject();
+    t += QStringLiteral("%1: X %2  Y %3  Z %4   (x %5  y %6)\n")
+             .arg(QLatin1String(key) == QLatin1String("mediaWhitePoint")
+                      ? QStringLiteral("Media white point")
+                      : QStringLiteral("Media black point"))
+             .arg(p["X"].toDouble(), 0, 'f', 4)
+             .arg(p["Y"].toDouble(), 0, 'f', 4)
+             .arg(p["Z"].toDouble(), 0, 'f', 4)
+             .arg(p["x"].toDouble(), 0, 'f', 4)
+             .arg(p["y"].toDouble(), 0, 'f', 4);
+  }
+  t += QStringLiteral("File: %1\n").arg(g["path"].toString());
   for (const char* block : {"proofingTables", "separationTables"}) {
     t += QString::fromLatin1(block) == QLatin1String("proofingTables")
              ? QStringLiteral("Proofing tables:\n")
@@ -323,9 +369,14 @@ QString reportText(const QJsonObject& r) {
     for (const QJsonValue& row : rows) {
       // The type is named where the size text does not already say it.
       const QString type = row["type"].toString(), size = row["size"].toString();
-      t += size.contains(type)
-               ? QStringLiteral("  %1: %2\n").arg(row["name"].toString(), size)
-               : QStringLiteral("  %1: %2, %3\n").arg(row["name"].toString(), type, size);
+      QStringList signatures;
+      for (const QJsonValue& sig : row["signatures"].toArray()) signatures << sig.toString();
+      const QString name = signatures.isEmpty()
+                               ? row["name"].toString()
+                               : QStringLiteral("%1 (%2)").arg(
+                                     row["name"].toString(), signatures.join(QStringLiteral(", ")));
+      t += size.contains(type) ? QStringLiteral("  %1: %2\n").arg(name, size)
+                               : QStringLiteral("  %1: %2, %3\n").arg(name, type, size);
     }
   }
   const struct {

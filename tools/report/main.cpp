@@ -153,8 +153,10 @@ int main(int argc, char** argv) {
     const QJsonObject r = reportProfile(file, options);
     if (!r["accepted"].toBool()) {
       status = 1;
-      std::fprintf(stderr, "%s: %s\n", file.toLocal8Bit().constData(),
-                   r["message"].toString().toLocal8Bit().constData());
+      // One line a refusal: the window's text and, in brackets, why.
+      std::fprintf(stderr, "%s: %s (%s)\n", file.toLocal8Bit().constData(),
+                   r["message"].toString().toLocal8Bit().constData(),
+                   r["reason"].toString().toLocal8Bit().constData());
     }
     if (json)
       all.append(r);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,16 +82,20 @@ TEST(Report, OptionsAndStatus) {
       {"bad format", "--format xml " + CMYK, 2, "", "format must be text or json"},
       {"missing value", "--hue", 2, "", "missing value after --hue"},
       {"text report", "--hue 30 " + CMYK, 0, "Device space: CMYK", ""},
+      {"header facts in the text", CMYK, 0, "\nClass: Output (prtr)\n", ""},
+      {"tag signatures in the text", CMYK, 0, "  Single table (A2B0, A2B1, A2B2): lut16", ""},
       {"missing file among good ones", CMYK + " /nonexistent/x.icc " + CMYK, 1,
        "== /nonexistent/x.icc\nRejected: Failed to open file\nFailed to open profile "
-       "/nonexistent/x.icc",
-       "/nonexistent/x.icc: Failed to open profile /nonexistent/x.icc"},
+       "/nonexistent/x.icc\nx.icc: the file does not exist.\n\nGamutry opens output",
+       "/nonexistent/x.icc: Failed to open profile /nonexistent/x.icc (the file does not "
+       "exist)"},
       {"input class", scannerProfile(), 1, "", "Profile is not an output profile, but 'scnr'"},
-      {"not a profile", "/etc/hostname", 1, "Failed to read profile /etc/hostname", ""},
+      {"not a profile", "/etc/hostname", 1, "Failed to read profile /etc/hostname",
+       "(it is too short to be an ICC profile"},
       {"compare without its file", "--compare", 2, "", "missing value after --compare"},
       // A refused profile to compare with fails the run before any report.
       {"refused comparison", "--compare /etc/hostname " + CMYK, 1, "",
-       "gamutry-report: --compare /etc/hostname: Failed to read profile /etc/hostname"},
+       "gamutry-report: --compare /etc/hostname: Failed to read profile /etc/hostname (it is"},
       {"comparison not an output profile", "--gamut --compare " + scannerProfile() + " " + CMYK, 1,
        "", "Profile is not an output profile, but 'scnr'"},
   };
@@ -101,6 +106,11 @@ TEST(Report, OptionsAndStatus) {
     EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out.substr(0, 2000);
     EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
   }
+  // Every refusal writes the load's log with its reason last.
+  EXPECT_NE(report(scannerProfile())
+                .err.find("E 'refused profile'\n" + scannerProfile() +
+                          ": it is an input (scanner or camera) profile\n"),
+            std::string::npos);
   for (const char* refused : {"/etc/hostname", "/nonexistent/x.icc"})
     EXPECT_EQ(report(std::string("--compare ") + refused + " " + CMYK).out, "");
   // Both good profiles of the mixed run are reported in full.
@@ -129,6 +139,19 @@ TEST(Report, JsonOnPressProfiles) {
     ASSERT_TRUE(p["accepted"].toBool());
     EXPECT_EQ(p["general"]["deviceSpace"].toString(), QStringLiteral("CMYK"));
     EXPECT_FALSE(p["general"]["proofingTables"].toArray().isEmpty());
+    // The header facts of the General tab, and the signatures of each table.
+    const QJsonObject g = p["general"].toObject();
+    EXPECT_EQ(g["deviceClass"].toString(), QStringLiteral("Output (prtr)"));
+    EXPECT_TRUE(g["version"].toString().contains(QLatin1Char('.')));
+    EXPECT_TRUE(QFileInfo(g["path"].toString()).isAbsolute());
+    const QJsonObject white = g["mediaWhitePoint"].toObject();
+    EXPECT_GT(white["Y"].toDouble(), 0.5);
+    EXPECT_NEAR(white["x"].toDouble(),
+                white["X"].toDouble() /
+                    (white["X"].toDouble() + white["Y"].toDouble() + white["Z"].toDouble()),
+                1e-9);
+    for (const QJsonValue& row : g["proofingTables"].toArray())
+      EXPECT_TRUE(row["signatures"].toArray().first().toString().startsWith(QLatin1String("A2B")));
 
     const QJsonArray channels = p["toneValueIncrease"]["channels"].toArray();
     ASSERT_EQ(channels.size(), 4);
@@ -305,6 +328,9 @@ TEST(Report, EveryPackagedProfile) {
     if (!o["accepted"].toBool()) {
       refused.push_back(file.substr(file.rfind('/') + 1) + ": " +
                         o["message"].toString().toStdString());
+      EXPECT_FALSE(o["reason"].toString().isEmpty());
+      EXPECT_TRUE(o["detail"].toString().startsWith(
+          QString::fromStdString(file.substr(file.rfind('/') + 1)) + QStringLiteral(": ")));
       continue;
     }
     ++accepted;
@@ -359,11 +385,12 @@ TEST(Report, TextOfDisplayAndGrayProfiles) {
   const ToolRun r = report("--gamut " + srgb + " " + gray);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* line :
-       {"Connection space: XYZ\nProofing tables:\n  All intents: Matrix/TRC\n"
+       {"Connection space: XYZ\n", "Class: Display (mntr)\n",
+        "Proofing tables:\n  All intents: Matrix/TRC\n"
         "Separation tables:\n  All intents: Matrix/TRC, inverted\n",
         "1 Relative colorimetric (selected): inverted tone curves, no table for total ink\n",
-        "Device space: Gray\nConnection space: Lab\nProofing tables:\n"
-        "  Single table: lutAtoB, CLUT (33) 16 bit\n",
+        "Device space: Gray\nConnection space: Lab\n",
+        "Proofing tables:\n  Single table (A2B0, A2B1, A2B2): lutAtoB, CLUT (33) 16 bit\n",
         "1 Relative colorimetric (selected): total ink 100.0%\n",
         "Gamut, intent 1: no volume, a gray device's colours lie on the neutral axis, from L* "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
