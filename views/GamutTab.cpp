@@ -217,14 +217,13 @@ void GamutTab::chooseComparison() {
 
 bool GamutTab::compareWith(const QString& path) {
   auto other = std::make_unique<ProfileSession>();
+  clearLog();  // a refusal's dump holds this load's entries alone, as in the window
   const ProfileSession::Outcome outcome = other->openFile(path.toUtf8().toStdString(), 1, 1);
   if (!outcome.accepted()) {
+    // Worded and logged as the window does its own refusals.
     const ProfileCheck::Message message = ProfileCheck::message(outcome, path);
-    if (hooks_.warn) hooks_.warn(message.title, message.text);
-    if (outcome.logExplains()) {
-      dumpLog();
-      clearLog();
-    }
+    ProfileCheck::dumpRefusal(path, ProfileCheck::reason(outcome, path));
+    if (hooks_.warn) hooks_.warn(message.title, message.fullText());
     return false;
   }
   clearLog();  // the notes of a load that succeeded, as the window clears its own

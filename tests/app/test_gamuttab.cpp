@@ -328,7 +328,12 @@ void GamutTabTest::refusedComparisonKeepsTheState() {
     dialogAnswers_ << c.path;
     compare->click();
     QCOMPARE(messages_.size(), c.title.isEmpty() ? 0 : 1);
-    if (!c.title.isEmpty()) QCOMPARE(messages_[0].title, c.title);
+    if (!c.title.isEmpty()) {
+      QCOMPARE(messages_[0].title, c.title);
+      // Worded as the window's own refusals: the file's name and the reason.
+      QVERIFY2(messages_[0].detail.startsWith(QFileInfo(c.path).fileName() + QStringLiteral(": ")),
+               qPrintable(messages_[0].detail));
+    }
     QVERIFY(tab.comparing());
     QCOMPARE(labelText(&w, "textLabelGamutOtherName"), QStringLiteral("cmy.icc"));
     QCOMPARE(labelText(&w, "textLabelGamutShared"), shared);

@@ -94,7 +94,7 @@ void RegressWindowTest::everyFileIsShownOrRefusedAndRefusalsKeepTheWindow() {
   tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("tabGamut")));
   window.setProfile(basePath);
   QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).title));
-  QCOMPARE(window.windowTitle(), QStringLiteral("base.icc"));
+  QCOMPARE(window.windowTitle(), QStringLiteral("base.icc \u2014 Gamutry"));
 
   const QStringList refusals{QStringLiteral("Failed to open file"),
                              QStringLiteral("Failed to read profile"),
@@ -119,7 +119,7 @@ void RegressWindowTest::everyFileIsShownOrRefusedAndRefusalsKeepTheWindow() {
 
     if (messages.isEmpty()) {
       ++shown;
-      QCOMPARE(window.windowTitle(), name + QStringLiteral(".icc"));
+      QCOMPARE(window.windowTitle(), name + QStringLiteral(".icc \u2014 Gamutry"));
       continue;
     }
     ++refused;
