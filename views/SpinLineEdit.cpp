@@ -110,6 +110,8 @@ void SpinLineEdit::stepBy(double delta) {
   // "nan" and "inf" parse, but stepping them would write "nan" or a bound
   // out of nowhere; they count as text that is not a number.
   if (!parse(text(), &value)) return;
+  // A typed hue of 400 steps on from 40.
+  if (wrapping) value = inRange(value);
 
   double v = value + delta;
   if (v > maximum)

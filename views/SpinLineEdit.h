@@ -23,7 +23,8 @@ class SpinLineEdit : public QLineEdit {
  public:
   explicit SpinLineEdit(QWidget* parent = nullptr);
 
-  // Adds delta to the value of the text, keeps it in [minimum, maximum]
+  // Adds delta to the value of the text (for a wrapping field first taken
+  // into its turn, so that a typed 400 steps to 41), keeps it in [minimum, maximum]
   // (wrapping to the other bound when wrapping is on), shows it in the field's
   // format and emits valueChanged(). A text that is not a finite number is
   // left as it is and nothing is emitted.

@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpinCase{"wrap_key_up", true, "359.0", How::KeyUp, "0.0", 1},
                       SpinCase{"wrap_key_down", true, "0", How::KeyDown, "359.0", 1},
                       SpinCase{"hue_plain_step", true, "358", How::KeyUp, "359.0", 1},
+                      SpinCase{"hue_typed_past_a_turn", true, "400", How::KeyUp, "41.0", 1},
                       SpinCase{"clamp_at_max_still_signals", false, "100.0", How::StepByUp, "100.0",
                                1},
                       SpinCase{"clamp_at_min", false, "0.0", How::StepByDown, "0.0", 1},
