@@ -50,32 +50,40 @@ struct Message {
   QString detail;
 };
 
-// The packaged profiles the window refuses, by file name, with its message.
+// The packaged profiles the window refuses, by file name, with its message
+// and the start of its detail (the file's name and the reason).
 const std::map<QString, Message>& refusedProfiles() {
   static const std::map<QString, Message> refused = {
       {QStringLiteral("CineLogCurve.icc"),
        {QStringLiteral("Not an output profile"),
-        QStringLiteral("Profile is not an output profile, but 'abst'")}},
+        QStringLiteral("Profile is not an output profile, but 'abst'"),
+        QStringLiteral("CineLogCurve.icc: it is an abstract profile.")}},
       {QStringLiteral("ITULab.icc"),
        {QStringLiteral("Not an output profile"),
-        QStringLiteral("Profile is not an output profile, but 'spac'")}},
+        QStringLiteral("Profile is not an output profile, but 'spac'"),
+        QStringLiteral("ITULab.icc: it is a colour space profile.")}},
       {QStringLiteral("lab.icc"),
        {QStringLiteral("Not an output profile"),
-        QStringLiteral("Profile is not an output profile, but 'spac'")}},
+        QStringLiteral("Profile is not an output profile, but 'spac'"),
+        QStringLiteral("lab.icc: it is a colour space profile.")}},
       {QStringLiteral("Crayons.icc"),
        {QStringLiteral("Not an output profile"),
-        QStringLiteral("Profile is not an output profile, but 'nmcl'")}},
+        QStringLiteral("Profile is not an output profile, but 'nmcl'"),
+        QStringLiteral("Crayons.icc: it is a named colour profile.")}},
       {QStringLiteral("x11-colors.icc"),
        {QStringLiteral("Not an output profile"),
-        QStringLiteral("Profile is not an output profile, but 'nmcl'")}},
+        QStringLiteral("Profile is not an output profile, but 'nmcl'"),
+        QStringLiteral("x11-colors.icc: it is a named colour profile.")}},
       // Display class, but the device is a colour encoding, not a device
       // with channels to analyse.
       {QStringLiteral("LCMSLABI.ICM"),
        {QStringLiteral("Unsupported device space"),
-        QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'Lab '")}},
+        QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'Lab '"),
+        QStringLiteral("LCMSLABI.ICM: its device space is 'Lab'.")}},
       {QStringLiteral("LCMSXYZI.ICM"),
        {QStringLiteral("Unsupported device space"),
-        QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'XYZ '")}},
+        QStringLiteral("Profile is not a CMYK, CMY, or RGB output profile, but 'XYZ '"),
+        QStringLiteral("LCMSXYZI.ICM: its device space is 'XYZ'.")}},
   };
   return refused;
 }
@@ -231,6 +239,8 @@ void PackagedProfilesTest::everyOutputAndDisplayProfileOpens() {
       QCOMPARE(messages_.size(), 1);
       QCOMPARE(messages_[0].title, refused->second.title);
       QCOMPARE(messages_[0].text, refused->second.text);
+      QVERIFY2(messages_[0].detail.startsWith(refused->second.detail),
+               qPrintable(messages_[0].detail));
       QVERIFY(!w.heldProfile());
       ++refusedSeen[name];
       continue;
