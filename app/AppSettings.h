@@ -11,7 +11,8 @@
 // lastCorr1..4    string   "1.1","1.0",...    construction / Close, Exit
 // lastHue         string   "0.0"              construction / Close, Exit
 //
-// Texts are stored as typed and handed back unparsed; the tabs parse them.
+// The number fields store the value they hold in their format ("1.1"); texts
+// are handed back unparsed and the fields apply them by their own rules.
 
 #include <QString>
 #include <QStringList>

@@ -47,9 +47,12 @@ class ProfileInfoForm : public QMainWindow {
   // Absolute directory of the executable followed by "/Resources/".
   static QString resourceDirectory();
 
-  // Shows a warning message box parented to the window, or hands (title, text)
-  // to messageHook when one is set, so that tests see the message without a
-  // modal box. Every message box of the window goes through here.
+  // Shows a warning message box parented to the window (or to the window a
+  // new window was opened from, while that one is not shown), or hands
+  // (title, text) to messageHook when one is set, so that tests see the
+  // message without a modal box. A part of the text after a blank line is the
+  // box's informative text (a refusal's detail). Every message box of the
+  // window goes through here.
   void showWarning(const QString& title, const QString& text);
   static std::function<void(const QString& title, const QString& text)> messageHook;
 
