@@ -5,6 +5,7 @@
 #include "csICCLog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 
 void applyChartFrame(Diagram& d, const ChartFrame& f) {
@@ -31,6 +32,21 @@ void applyChartFrame(Diagram& d, const ChartFrame& f) {
   d.xLabel = f.xLabel;
   d.yLabel = f.yLabel;
   d.axisOffset = 6;
+}
+
+QString noProfileText() {
+  return QCoreApplication::translate(
+      "ProfileInfoForm",
+      "No profile is open.\n\nOpen an ICC output or display profile with File, Open "
+      "(Ctrl+O), or drop a profile file onto this window.");
+}
+
+QString noSeparationText(const QString& what) {
+  return QCoreApplication::translate(
+             "ProfileInfoForm",
+             "This profile has no separation (B2A) tables: it only converts device values to "
+             "colours (A2B), so there is no %1 to show.")
+      .arg(what);
 }
 
 bool chooseIntent(ProfileSession& session, const QComboBox& box,
