@@ -303,7 +303,7 @@ void AccuracyTab::display() {
   // No profile, a proofing-only one (nothing to separate), or figures.
   const QString empty = !device                    ? noProfileText()
                         : session_.hasSeparation() ? QString()
-                                                   : noSeparationText(tr("accuracy"));
+                                                   : noSeparationText(tr("round trip"));
   for (Diagram* d : {histogram_, grayBalance_}) d->emptyText = empty;
   intent_->setEnabled(!device || session_.hasSeparation());
   const bool black = device && device->hasBlack;

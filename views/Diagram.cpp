@@ -414,7 +414,7 @@ void Diagram::drawEmptyText(QPainter& painter) {
 void Diagram::chooseYStep(int h, int textHeight) {
   const double range = yHi_ - yLo_;
   if (!(range > 0.0) || !std::isfinite(range) || h <= 0) return;
-  const double minPixels = 3.0 * textHeight;
+  const double minPixels = 2.5 * textHeight;
   for (double decade = 1.0; std::isfinite(decade); decade *= 10.0) {
     for (double m : {1.0, 2.0, 5.0}) {
       if (m * decade * h / range >= minPixels) {
@@ -640,6 +640,8 @@ void Diagram::drawLegend(QPainter& painter) {
   for (const DiagramLegendEntry& e : legend) {
     const int mid = y + th / 2;
     const int x0 = box.left() + PAD;
+    if (legendSampleFill.isValid())
+      painter.fillRect(QRect(x0 - 2, y + 1, SAMPLE + 5, th - 2), legendSampleFill);
     if (e.casing.isValid()) {
       painter.setPen(QPen(e.casing, e.lineWidth + 2, Qt::SolidLine, Qt::FlatCap));
       painter.drawLine(x0, mid, x0 + SAMPLE, mid);

@@ -156,7 +156,7 @@ class Diagram : public QFrame {
   QString emptyText;
   // When set, each paint chooses yStep from the y range: the smallest of 1,
   // 2, 5 x 10^k (at least 1, as labels carry no decimals) whose ticks lie
-  // at least three text heights apart; yOrigin stays.
+  // at least two and a half text heights apart; yOrigin stays.
   bool autoYStep = false;
   // One data unit spans as many pixels on x as on y: the plot area gives up
   // width or height (keeping its top left corner) to make it so.
@@ -165,6 +165,8 @@ class Diagram : public QFrame {
   // curves.
   std::vector<DiagramLegendEntry> legend;
   bool legendLeft = false;
+  // Drawn behind each line sample, so that it looks as on the plot; invalid: none.
+  QColor legendSampleFill;
 
  signals:
   void selectedAsTip(uint minlist, uint pmin, double yval);

@@ -112,6 +112,7 @@ void GamutMappingTab::setUpChart() {
     d->setDataStyle(l, 1);
     d->setPointSize(l, 6);
   }
+  d->legendSampleFill = d->fillColor;
   d->setView(3);
   chartSetUp_ = true;
 }
@@ -143,7 +144,10 @@ void GamutMappingTab::update() {
     d->setDataStyle(unsigned(k), onAxis ? 3 : 1);
     d->setPointSize(unsigned(k), onAxis ? 11 : 6);  // rings around the widened axis
   }
-  for (unsigned l = 0; l < LISTS; ++l) d->setLineWidth(l, onAxis && l >= FIRST_CHROMA_LIST ? 3 : 1);
+  // Lines of constant lightness are 2 pixels wide, so that a light one
+  // shows its gray inside its casing; the chroma lines 1 (3 on the axis).
+  for (unsigned l = 0; l < LISTS; ++l)
+    d->setLineWidth(l, l < FIRST_CHROMA_LIST ? 2 : onAxis ? 3 : 1);
   const QColor hc = hueColorAt(hueColors_, hueColorIndex(hue));
   for (int m = 0; m < GamutMapping::CHROMA_LINES; ++m)
     d->setColor(FIRST_CHROMA_LIST + unsigned(m),
@@ -151,7 +155,7 @@ void GamutMappingTab::update() {
                        gamutChromaLineChannel(hc.blue(), m)));
   const int g = gamutLightnessLineGray(7);  // L* 70: a light line, cased
   d->legend = {{GRID, tr("Grid: where the lines start (every 10)"), 1},
-               {QColor(g, g, g), tr("Lines of constant L*, mapped"), 1, CASING},
+               {QColor(g, g, g), tr("Lines of constant L*, mapped"), 2, CASING},
                {hc, tr("Lines of constant C*, mapped"), 1}};
 
   GamutMapping gm;

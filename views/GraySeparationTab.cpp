@@ -55,6 +55,7 @@ QString GraySeparationTab::readout(unsigned list, unsigned index) const {
 void GraySeparationTab::setUpChart() {
   Diagram* d = w_.chart;
   d->background = QColor(128, 128, 128, 255);
+  d->legendSampleFill = d->background;
   d->setNumLists(4);
   for (unsigned k = 0; k < 4; ++k) d->setDataStyle(k, 1);
   for (unsigned k = 0; k < 3; ++k) d->setPointSize(k, 6);
@@ -87,8 +88,9 @@ void GraySeparationTab::showDevice() {
   }
   if (!device->hasBlack) {
     d->setColor(3, REFERENCE);
-    d->legend.push_back({REFERENCE, device->complementOfInk ? tr("Linear reference: L*")
-                                                            : tr("Linear reference: 100 - L*")});
+    d->legend.push_back({REFERENCE, device->complementOfInk
+                                        ? tr("Linear reference: value = L*")
+                                        : tr("Linear reference: ink = 100 - L*")});
   }
   // Ink falls from black to white and leaves the top right free; device
   // values that are the complement of ink rise towards it.
@@ -113,9 +115,11 @@ void GraySeparationTab::updateInkLimits() {
   if (!device) return;
   const csICCProfileConverter* gray = session_.grayConverter();
   if (!gray || gray->usesMatrixTRC() || gray->usesGrayTRC()) {
-    // Inverted tone curves: no table, no nodes to find the limits on.
+    // Inverted tone curves: no table, no nodes to find the limits on;
+    // proofing-only: no separation at all, nor a black start.
     w_.totalInk->setText(QStringLiteral("-"));
     w_.kMax->setText(QStringLiteral("-"));
+    if (!gray) w_.kStart->setText(QStringLiteral("-"));
     return;
   }
   InkLimits ink;

@@ -10,11 +10,13 @@
 #include "ProfileInfoForm.h"
 #include "SpinLineEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
@@ -583,25 +585,76 @@ void AnalysisTabsTest::proofingOnlyProfile() {
   QCOMPARE(child<Diagram>(&w, "diagramGray")->points(0).size(), size_t(250));
 }
 
-// Pictures of the three tabs on Ghostscript's press profile, for a person to
-// look at (build/screenshots/).
+// Pictures of every tab for a person to look at (build/screenshots/): a
+// first start, a CMYK press, an RGB printer, a display, a gray press and a
+// proofing-only press, at the window's default size and at 1366 x 768; and
+// a readout on each chart with its tip.
 void AnalysisTabsTest::screenshots() {
-  const QString path = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
-  if (!QFileInfo::exists(path)) QSKIP("ghostscript profiles not installed");
+  QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
+  const QString dir = QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/");
+  const struct {
+    const char* name;
+    QString path;
+  } profiles[] = {{"first-start", QString()},
+                  {"press-cmyk", sample("press-cmyk.icc")},
+                  {"printer-rgb", sample("printer-rgb.icc")},
+                  {"display-srgb", QStringLiteral("/usr/share/color/icc/colord/sRGB.icc")},
+                  {"press-gray", sample("press-gray.icc")},
+                  {"proof-cmyk", sample("proof-cmyk.icc")}};
+  for (const auto& p : profiles) {
+    if (!p.path.isEmpty() && !QFileInfo::exists(p.path)) continue;
+    for (const QSize& size : {QSize(), QSize(1366, 768)}) {
+      ProfileInfoForm w;
+      if (size.isValid()) w.resize(size);
+      w.show();
+      if (!p.path.isEmpty()) w.setProfile(p.path);
+      child<SpinLineEdit>(&w, "lineEditMapHue")->setText(QStringLiteral("250"));
+      w.updateMap();
+      auto* tabs = child<QTabWidget>(&w, "tabWidget");
+      const QString suffix =
+          size.isValid() ? QStringLiteral("-1366x768") : QStringLiteral("-default");
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString tab = tabs->widget(i)->objectName();
+        QVERIFY(w.grab().save(dir + QLatin1String(p.name) + QLatin1Char('-') + tab + suffix +
+                              QStringLiteral(".png")));
+      }
+    }
+  }
+
+  // The readout over each chart of the press, with the tip pasted beside the
+  // marked point.
   ProfileInfoForm w;
-  w.resize(900, 700);
+  w.resize(1366, 768);
   w.show();
-  w.setProfile(path);
-  QCOMPARE(w.windowTitle(), QStringLiteral("default_cmyk.icc"));
+  w.setProfile(sample("press-cmyk.icc"));
   child<SpinLineEdit>(&w, "lineEditMapHue")->setText(QStringLiteral("250"));
   w.updateMap();
-  QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
   auto* tabs = child<QTabWidget>(&w, "tabWidget");
-  const char* names[] = {"tone-value", "gray", "mapping"};
-  for (int i = 1; i <= 3; ++i) {
-    tabs->setCurrentIndex(i);
-    QVERIFY(w.grab().save(QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/") + QLatin1String(names[i - 1]) +
-                          QStringLiteral("-default_cmyk.png")));
+  const struct {
+    const char *tab, *chart;
+    unsigned list, index;
+  } hovers[] = {{"tabTVI", "diagramTVI", 1, 20},
+                {"tabGray", "diagramGray", 0, 120},
+                {"tabMapping", "diagramMap", 7, 30},
+                {"tabAccuracy", "diagramAccuracyHistogram", 1, 3}};
+  for (const auto& h : hovers) {
+    tabs->setCurrentWidget(child<QWidget>(&w, h.tab));
+    QCoreApplication::processEvents();
+    auto* d = child<Diagram>(&w, h.chart);
+    d->grab();
+    const DiagramPoint& p = d->points(h.list)[h.index];
+    const QPoint at(d->px(p.x), d->py(p.y));
+    d->tip()->showTipAt(at, d->mapToGlobal(at));
+    QImage image = w.grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->inherits("QTipLabel") && top->isVisible())
+        painter.drawPixmap(d->mapTo(&w, at) + QPoint(12, 16), top->grab());
+    painter.end();
+    QVERIFY(image.save(dir + QStringLiteral("readout-") + QLatin1String(h.chart) +
+                       QStringLiteral(".png")));
   }
 }
 

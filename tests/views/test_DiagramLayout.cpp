@@ -90,7 +90,7 @@ TEST(DiagramLayout, LabelsNeverTouchCaptions) {
   }
 }
 
-// The step the y axis chooses from its range: labels at least three text
+// The step the y axis chooses from its range: labels at least 2.5 text
 // heights apart, at least one label's worth of ticks, and never a step
 // below 1 (labels carry no decimals).
 TEST(DiagramLayout, AutomaticYStepFollowsTheRange) {
@@ -110,10 +110,10 @@ TEST(DiagramLayout, AutomaticYStepFollowsTheRange) {
       EXPECT_GE(d.yStep, 1.0);
       const std::vector<QRect>& y = d.axisLayout().yTickLabels;
       ASSERT_GE(y.size(), 2u);
-      EXPECT_LE(y.size(), 13u);
+      EXPECT_LE(y.size(), 16u);
       const int th = y.front().height();
       for (size_t i = 1; i < y.size(); ++i)
-        EXPECT_GE(std::abs(y[i].top() - y[i - 1].top()), 3 * th - 1);
+        EXPECT_GE(std::abs(y[i].top() - y[i - 1].top()), 2.5 * th - 1);
       expectNoCollisions(d, s);
     }
   }
