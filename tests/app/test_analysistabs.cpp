@@ -542,6 +542,8 @@ void AnalysisTabsTest::mappingLegendCasingAndEqualScales() {
   equal->setChecked(true);
   d->grab();
   QVERIFY(std::fabs(d->sx() - d->sy()) < 0.02 * d->sx());
+  QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
+  QVERIFY(w.grab().save(QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/mapping-equal-scales.png")));
   equal->setChecked(false);
 }
 
