@@ -228,6 +228,7 @@ void AccuracyTab::buildPage() {
   frame.yLabel = tr("C*");
   applyChartFrame(*grayBalance_, frame);
   for (Diagram* d : {histogram_, grayBalance_}) d->emptyText = noProfileText();
+  for (Diagram* d : {histogram_, grayBalance_}) d->tip()->setSearch(DiagramTip::Search::Column);
   histogram_->tip()->setReadout(
       [this](unsigned list, unsigned index) { return histogramReadout(list, index); });
   grayBalance_->tip()->setReadout(

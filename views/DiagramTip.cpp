@@ -4,12 +4,19 @@
 
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 DiagramTip::DiagramTip(Diagram* diagram) : diagram_(diagram) {}
 
 bool DiagramTip::nearest(const QPoint& pos, unsigned* list, unsigned* index) const {
-  double best = double(HOVER_PIXELS) * HOVER_PIXELS;
+  const bool column = search_ == Search::Column;
+  if (column) {
+    const QRect plot = diagram_->axisLayout().plot;
+    if (pos.y() < plot.top() || pos.y() > plot.bottom()) return false;
+  }
+  // Column: |dx| first, |dy| among equals, as one key; Nearest: squared distance.
+  double best = column ? double(HOVER_PIXELS) * 1e6 + 1e6 : double(HOVER_PIXELS) * HOVER_PIXELS;
   bool found = false;
   for (unsigned i = 0; i < diagram_->numLists(); ++i) {
     const DiagramList& l = diagram_->list(i);
@@ -19,7 +26,8 @@ bool DiagramTip::nearest(const QPoint& pos, unsigned* list, unsigned* index) con
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
       const double dx = double(diagram_->px(p.x)) - pos.x();
       const double dy = double(diagram_->py(p.y)) - pos.y();
-      const double d2 = dx * dx + dy * dy;
+      const double d2 =
+          column ? std::fabs(dx) * 1e6 + std::min(std::fabs(dy), 999999.0) : dx * dx + dy * dy;
       if (d2 < best || (!found && d2 == best)) {
         best = d2;
         if (list) *list = i;

@@ -29,9 +29,16 @@ class DiagramTip : public QObject {
 
   void showTipAt(const QPoint& pos, const QPoint& globalPos);
 
-  // Nearest point of a shown list to a widget position, by pixel distance
-  // at the geometry of the last paint; ties go to the earliest list and
-  // point. False when none lies within HOVER_PIXELS.
+  // How the point under the mouse is found. Nearest: the shown point
+  // nearest to it, within HOVER_PIXELS. Column (charts of curves over x):
+  // anywhere over the plot, the shown points nearest in x (within
+  // HOVER_PIXELS), and of those the one nearest in y: the nearest curve's
+  // value at that x.
+  enum class Search { Nearest, Column };
+  void setSearch(Search search) { search_ = search; }
+
+  // The point for a widget position, by pixels at the geometry of the last
+  // paint; ties go to the earliest list and point. False when none.
   bool nearest(const QPoint& pos, unsigned* list, unsigned* index) const;
   // What the tip shows for a widget position; empty when no point is near.
   QString textAt(const QPoint& pos) const;
@@ -44,6 +51,7 @@ class DiagramTip : public QObject {
   Diagram* diagram_;
   QString text_;
   Readout readout_;
+  Search search_ = Search::Nearest;
 };
 
 #endif

@@ -30,6 +30,7 @@ GraySeparationTab::GraySeparationTab(const Widgets& widgets, ProfileSession& ses
                                      std::function<void(int)> storeIntent)
     : w_(widgets), session_(session), storeIntent_(std::move(storeIntent)) {
   w_.chart->emptyText = noProfileText();
+  w_.chart->tip()->setSearch(DiagramTip::Search::Column);  // the inks at an L*
   w_.chart->tip()->setReadout(
       [this](unsigned list, unsigned index) { return readout(list, index); });
 }

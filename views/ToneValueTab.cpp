@@ -25,6 +25,7 @@ double correctionOf(const QLineEdit* edit) {
 ToneValueTab::ToneValueTab(const Widgets& widgets, const ProfileSession& session)
     : w_(widgets), session_(session) {
   w_.chart->emptyText = noProfileText();
+  w_.chart->tip()->setSearch(DiagramTip::Search::Column);  // a value at a percentage
   w_.chart->tip()->setReadout(
       [this](unsigned list, unsigned index) { return readout(list, index); });
 }

@@ -201,6 +201,16 @@ TEST(DiagramLayout, HoverReadoutOfTheNearestShownPoint) {
   EXPECT_EQ(d.tip()->textAt(QPoint(141, 120)), QStringLiteral("0/1 at 12"));  // not the hidden one
   EXPECT_EQ(d.tip()->textAt(QPoint(130, 132)), QStringLiteral("0/0 at 10"));  // 12 pixels off
   EXPECT_EQ(d.tip()->textAt(QPoint(130, 133)), QString());
+  // Column search: anywhere over the plot, the points nearest in x, and of
+  // those the one nearest in y; nothing above or below the plot.
+  d.tip()->setSearch(DiagramTip::Search::Column);
+  d.appendPoint(0, 12, 2, 0);  // (150, 200)
+  EXPECT_EQ(d.tip()->textAt(QPoint(149, 30)), QStringLiteral("0/1 at 12"));
+  EXPECT_EQ(d.tip()->textAt(QPoint(151, 190)), QStringLiteral("0/2 at 12"));
+  EXPECT_EQ(d.tip()->textAt(QPoint(162, 100)), QStringLiteral("0/1 at 12"));  // 12 pixels off in x
+  EXPECT_EQ(d.tip()->textAt(QPoint(163, 100)), QString());
+  EXPECT_EQ(d.tip()->textAt(QPoint(150, 10)), QString());  // above the plot
+  d.tip()->setSearch(DiagramTip::Search::Nearest);
   // Without a readout the fixed tip text is shown.
   d.tip()->setReadout(nullptr);
   d.tip()->setText("fixed");
