@@ -37,10 +37,14 @@ DeviceKind rgb() {
   DeviceKind k = cmy();
   k.space = makeSig("RGB ");
   k.name = "RGB";
-  k.channelColors[0] = RED;
-  k.channelColors[1] = GREEN;
-  k.channelColors[2] = BLUE;
+  const char* const names[3] = {"Red", "Green", "Blue"};
+  const ChartColor colors[3] = {RED, GREEN, BLUE};
+  for (int c = 0; c < 3; ++c) {
+    k.channelNames[c] = names[c];
+    k.inkColors[c] = k.channelColors[c] = colors[c];
+  }
   k.complementOfInk = true;
+  k.hasTotalInk = false;
   return k;
 }
 

@@ -32,11 +32,9 @@ struct GraySeparation {
   uint16_t value(int step, int channel) const {
     return device[size_t(step) * size_t(numChannels) + size_t(channel)];
   }
-  // Chart value: 0..255 for a device whose values are the complement of ink
-  // (RGB), percent otherwise.
-  double chartValue(int step, int channel, bool complementOfInk) const {
-    return value(step, channel) / 65535.0 * (complementOfInk ? 255.0 : 100.0);
-  }
+  // Chart value: percent of the device value, for every device (an RGB
+  // channel's 100 % is full light, an ink's 100 % full coverage).
+  double chartValue(int step, int channel) const { return value(step, channel) / 655.35; }
 };
 
 // Ramp step f (0..249): L* in single precision and its Lab16v4 code.

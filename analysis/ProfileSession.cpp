@@ -49,6 +49,12 @@ ProfileSession::ToneCurves ProfileSession::toneCurves(const csICCProfile& profil
   return ToneCurves::None;
 }
 
+bool ProfileSession::hasSeparationTransform(const csICCProfile& profile) {
+  const csICCTagTable& tags = profile.tagTable();
+  return tags.hasTag(makeSig("B2A0")) || tags.hasTag(makeSig("B2A1")) ||
+         tags.hasTag(makeSig("B2A2")) || toneCurves(profile) != ToneCurves::None;
+}
+
 ProfileSession::IntentChoice ProfileSession::intentForIndex(int index) {
   IntentChoice choice;
   if (index == 3) {
@@ -105,14 +111,17 @@ ProfileSession::Outcome ProfileSession::accept(std::unique_ptr<csICCProfile> pro
   held->device = device;
   csICCProfile* p = held->profile.get();
   using C = csICCProfileConverter;
-  held->gray = std::make_unique<LabConverter>(p, C::B2A, 1, C::RELATIVE);
-  held->map = std::make_unique<LabConverter>(p, C::B2A, 1, C::RELATIVE);
-  held->tvi = std::make_unique<LabConverter>(p, C::A2B, 1, C::RELATIVE);
   // Gray, map, tone value, stopping at the first refusal; `held` then goes
-  // with everything in it, and the session keeps what it had.
-  if (prepare(*held->gray, held->grayChoice, grayIndex) != 0 ||
-      prepare(*held->map, held->mapChoice, mapIndex) != 0)
-    return failed(Failure::PrepareFailed);
+  // with everything in it, and the session keeps what it had. A
+  // proofing-only profile gets the tone value converter alone.
+  if (hasSeparationTransform(*p)) {
+    held->gray = std::make_unique<LabConverter>(p, C::B2A, 1, C::RELATIVE);
+    held->map = std::make_unique<LabConverter>(p, C::B2A, 1, C::RELATIVE);
+    if (prepare(*held->gray, held->grayChoice, grayIndex) != 0 ||
+        prepare(*held->map, held->mapChoice, mapIndex) != 0)
+      return failed(Failure::PrepareFailed);
+  }
+  held->tvi = std::make_unique<LabConverter>(p, C::A2B, 1, C::RELATIVE);
   ++preparations_;
   if (held->tvi->prepare() != 0) return failed(Failure::PrepareFailed);
 
@@ -133,9 +142,9 @@ int ProfileSession::prepare(csICCProfileConverter& converter, std::optional<Inte
 }
 
 int ProfileSession::setGrayIntent(int index) {
-  return held_ ? prepare(*held_->gray, held_->grayChoice, index) : -1;
+  return held_ && held_->gray ? prepare(*held_->gray, held_->grayChoice, index) : -1;
 }
 
 int ProfileSession::setMapIntent(int index) {
-  return held_ ? prepare(*held_->map, held_->mapChoice, index) : -1;
+  return held_ && held_->map ? prepare(*held_->map, held_->mapChoice, index) : -1;
 }

@@ -16,10 +16,17 @@
 // A2B2, or without them the colorant matrix and tone curves of an RGB device
 // on XYZ (rXYZ, gXYZ, bXYZ, rTRC, gTRC, bTRC) or a gray device's kTRC. The
 // checks run in that order and the first failure is the one reported. An
-// accepted profile must then prepare all three converters (gray, map, tvi,
+// accepted profile must then prepare its converters (gray, map, tvi,
 // stopping at the first failure); the B2A ones take the profile's B2A
 // tables, or invert the matrix and curves (or the gray curve) where it has
 // none.
+//
+// A proofing-only profile (A2B tables, but no B2A table and no matrix and
+// curves or gray curve to invert) is accepted too: it has no way from the
+// connection space back to the device, so its session holds no gray and no
+// map converter (both null, hasSeparation() false); only the tvi converter
+// is prepared. Whatever needs a separation (the gray separation, the gamut
+// mapping slice, the accuracy sweep) has nothing to show for it.
 //
 // The converters speak Lab on their connection-space side whatever the
 // profile's is (LabConverter): an XYZ connection space is translated on D50,
@@ -111,12 +118,20 @@ class ProfileSession {
   Outcome openMemory(const uint8_t* data, size_t size, int grayIndex, int mapIndex);
 
   bool holdsProfile() const { return held_ != nullptr; }
-  // All null while the session holds no profile.
+  // All null while the session holds no profile; gray and map are null too
+  // for a proofing-only profile.
   csICCProfile* profile() const { return held_ ? held_->profile.get() : nullptr; }
   const DeviceKind* device() const { return held_ ? held_->device : nullptr; }
   csICCProfileConverter* grayConverter() const { return held_ ? held_->gray.get() : nullptr; }
   csICCProfileConverter* mapConverter() const { return held_ ? held_->map.get() : nullptr; }
   csICCProfileConverter* tviConverter() const { return held_ ? held_->tvi.get() : nullptr; }
+  // The held profile has a way back to the device (B2A tables, or tone
+  // curves to invert): false without a profile and for a proofing-only one.
+  bool hasSeparation() const { return held_ && held_->gray; }
+
+  // The profile's tags give a way from the connection space to the device,
+  // as the B2A converters look for one: a B2A table, or tone curves to invert.
+  static bool hasSeparationTransform(const csICCProfile& profile);
 
   // Point the gray or map converter at an intent box index. The converter is
   // prepared only when it is not already prepared for what the index
@@ -124,11 +139,12 @@ class ProfileSession {
   // again. 0 when nothing needed doing or the preparation succeeded;
   // prepare()'s result when it failed (the converter is then left in the
   // state prepare() leaves, and the next call prepares again); -1 without a
-  // profile.
+  // profile or without the converter (proofing-only).
   int setGrayIntent(int index);
   int setMapIntent(int index);
 
-  // Converter preparations run so far (each accepted load runs three).
+  // Converter preparations run so far (each accepted load runs three, a
+  // proofing-only one one).
   unsigned preparations() const { return preparations_; }
 
  private:

@@ -103,7 +103,7 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   grayTab_ = std::make_unique<GraySeparationTab>(
       GraySeparationTab::Widgets{ui.comboBoxGrayIntent, ui.textLabelTAC, ui.textKMax,
                                  ui.textLabelKMax, ui.textKStart, ui.textLabelKStart,
-                                 ui.diagramGray},
+                                 ui.diagramGray, ui.textTAC},
       session_, &AppSettings::setLastGrayIntent);
   // The spin's timer steps every window; this window joins it here.
   mapTab_ = std::make_unique<GamutMappingTab>(

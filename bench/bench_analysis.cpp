@@ -112,7 +112,8 @@ void tabsRefresh(Loaded& l) {
   benchmark::DoNotOptimize(tva);
   s.setGrayIntent(INTENT_INDEX);
   InkLimits ink;
-  computeInkLimits(s.grayConverter()->interpolator(), &ink);
+  if (s.grayConverter())
+    computeInkLimits(s.grayConverter()->interpolator(), &ink);  // not proofing-only
   benchmark::DoNotOptimize(ink);
   GraySeparation gs;
   computeGraySeparation(s.grayConverter(), device, &gs);

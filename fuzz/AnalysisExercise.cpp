@@ -34,7 +34,9 @@ void exerciseAnalyses(ProfileSession& session) {
     GraySeparation gray;
     computeGraySeparation(session.grayConverter(), *device, &gray);
     InkLimits limits;
-    if (computeInkLimits(session.grayConverter()->interpolator(), &limits) == 0)
+    // A proofing-only profile has no gray converter.
+    if (session.grayConverter() &&
+        computeInkLimits(session.grayConverter()->interpolator(), &limits) == 0)
       sink = limits.totalInk + limits.blackMax;
     session.setMapIntent(index);
     for (double hue : {0.0, 137.5, 359.6, -720.0}) {

@@ -2,6 +2,7 @@
 
 #include "AnalysisTab.h"
 #include "Diagram.h"
+#include "DiagramTip.h"
 #include "LabToSrgb.h"
 #include "ProfileSession.h"
 #include "csICCLog.h"
@@ -226,6 +227,26 @@ void AccuracyTab::buildPage() {
   frame.yStep = 1;
   frame.yLabel = tr("C*");
   applyChartFrame(*grayBalance_, frame);
+  for (Diagram* d : {histogram_, grayBalance_}) d->emptyText = noProfileText();
+  for (Diagram* d : {histogram_, grayBalance_}) d->tip()->setSearch(DiagramTip::Search::Column);
+  histogram_->tip()->setReadout(
+      [this](unsigned list, unsigned index) { return histogramReadout(list, index); });
+  grayBalance_->tip()->setReadout(
+      [this](unsigned list, unsigned index) { return grayBalanceReadout(list, index); });
+}
+
+QString AccuracyTab::histogramReadout(unsigned list, unsigned index) const {
+  const int bin = histogram_->points(list)[index].id;
+  const AccuracyHistogram& h = shownHistogram_;
+  if (bin < 0 || size_t(bin) >= h.percent.size()) return QString();
+  return tr("\u0394E00 %1 to %2: %3 % of the samples")
+      .arg(QString::number(bin * h.width, 'f', 2), QString::number((bin + 1) * h.width, 'f', 2),
+           QString::number(h.percent[size_t(bin)], 'f', 1));
+}
+
+QString AccuracyTab::grayBalanceReadout(unsigned list, unsigned index) const {
+  const DiagramPoint& p = grayBalance_->points(list)[index];
+  return tr("L* %1: C*ab %2").arg(QString::number(p.x, 'f', 1), QString::number(p.y, 'f', 2));
 }
 
 void AccuracyTab::profileChanged() {
@@ -280,6 +301,12 @@ void AccuracyTab::display() {
   const IntentAccuracy* r = shown();
   clearFigures();
   const DeviceKind* device = session_.device();
+  // No profile, a proofing-only one (nothing to separate), or figures.
+  const QString empty = !device                    ? noProfileText()
+                        : session_.hasSeparation() ? QString()
+                                                   : noSeparationText(tr("round trip"));
+  for (Diagram* d : {histogram_, grayBalance_}) d->emptyText = empty;
+  intent_->setEnabled(!device || session_.hasSeparation());
   const bool black = device && device->hasBlack;
   inkCaption_->setVisible(black);
   ink_->setVisible(black);
@@ -299,8 +326,10 @@ void AccuracyTab::display() {
 void AccuracyTab::drawHistogram(const IntentAccuracy* r) {
   Diagram* d = histogram_;
   d->clearLists();
+  shownHistogram_ = AccuracyHistogram();
   if (r) {
-    const AccuracyHistogram h = accuracyHistogram(r->errors);
+    shownHistogram_ = accuracyHistogram(r->errors);
+    const AccuracyHistogram& h = shownHistogram_;
     double highest = 0;
     for (double p : h.percent) highest = std::max(highest, p);
     // The fill: each bar as strokes up and down across its width.
@@ -310,19 +339,20 @@ void AccuracyTab::drawHistogram(const IntentAccuracy* r) {
       const double left = double(i) * h.width;
       for (int k = 0; k <= FILL_STROKES; ++k) {
         const double x = left + k * stroke;
-        d->appendPoint(0, x, k % 2 ? h.percent[i] : 0, 0);
-        d->appendPoint(0, x, k % 2 ? 0 : h.percent[i], 0);
+        d->appendPoint(0, x, k % 2 ? h.percent[i] : 0, int(i));
+        d->appendPoint(0, x, k % 2 ? 0 : h.percent[i], int(i));
       }
       // A gap in the polyline before the next bar.
-      d->appendPoint(0, std::nan(""), std::nan(""), 0);
+      d->appendPoint(0, std::nan(""), std::nan(""), -1);
     }
     // The outline of the bars.
+    const int last = int(h.percent.size()) - 1;
     d->appendPoint(1, 0, 0, 0);
     for (size_t i = 0; i < h.percent.size(); ++i) {
-      d->appendPoint(1, double(i) * h.width, h.percent[i], 0);
-      d->appendPoint(1, double(i + 1) * h.width, h.percent[i], 0);
+      d->appendPoint(1, double(i) * h.width, h.percent[i], int(i));
+      d->appendPoint(1, double(i + 1) * h.width, h.percent[i], int(i));
     }
-    d->appendPoint(1, double(h.percent.size()) * h.width, 0, 0);
+    d->appendPoint(1, double(h.percent.size()) * h.width, 0, last);
     d->xMax = h.axis.max;
     d->xStep = h.axis.step;
     // Shares summed in floating point may pass 100 by a rounding error,

@@ -74,6 +74,9 @@ class AccuracyTab {
   void drawHistogram(const IntentAccuracy* r);
   void drawGrayBalance(const IntentAccuracy* r);
   void fillWorstTable(const IntentAccuracy* r);
+  // The charts' hover texts.
+  QString histogramReadout(unsigned list, unsigned index) const;
+  QString grayBalanceReadout(unsigned list, unsigned index) const;
 
   QTabWidget* tabs_;
   const ProfileSession& session_;
@@ -89,6 +92,7 @@ class AccuracyTab {
 
   std::vector<QMetaObject::Connection> connections_;
   AccuracyAnalysis analysis_;
+  AccuracyHistogram shownHistogram_;  // the bars drawn; their points carry the bin as id
   bool stale_ = false;
   unsigned computations_ = 0;
 };

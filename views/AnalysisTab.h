@@ -22,6 +22,13 @@ struct ChartFrame {
 };
 void applyChartFrame(Diagram& chart, const ChartFrame& frame);
 
+// What every chart says while the window shows no profile.
+QString noProfileText();
+// What the charts of a tab that needs a separation say for a proofing-only
+// profile (no B2A tables, nothing to invert): `what` names the chart's
+// subject ("gray separation", ...), already translated.
+QString noSeparationText(const QString& what);
+
 // The intent box of a tab was chosen: stores its index with `store`, then
 // points the session's gray or map converter at it with `choose`
 // (ProfileSession::setGrayIntent or setMapIntent). A failed preparation is

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,9 @@ constexpr double PIXEL_LIMIT = 1073741824.0;
 constexpr double DRAW_MARGIN = 4096.0;
 
 constexpr int MAX_TICKS = 100;
+
+// Pixels between the last x label and the x caption.
+constexpr int TITLE_GAP = 2;
 
 int clampPixel(double v) {
   if (std::isnan(v)) return static_cast<int>(PIXEL_LIMIT);
@@ -65,6 +69,21 @@ QString tickLabel(double value) {
   return text;
 }
 
+// Every how many ticks a label goes so that labels `need` pixels long lie
+// at least that far apart, with ticks `spacing` pixels apart.
+int labelStride(double spacing, int need) {
+  if (!(spacing > 0.0) || !std::isfinite(spacing)) return 1;
+  const double k = std::ceil(need / spacing);
+  return k < 1.0 ? 1 : k > MAX_TICKS ? MAX_TICKS : static_cast<int>(k);
+}
+
+// The tick at `value` is the origin's k-th with k a multiple of `stride`.
+bool onStride(double value, double origin, double step, int stride) {
+  if (stride <= 1) return true;
+  const double k = std::round((value - origin) / step);
+  return std::fmod(std::fabs(k), double(stride)) == 0.0;
+}
+
 // Liang-Barsky clipping of the segment (x0,y0)-(x1,y1) to a rectangle.
 bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top,
                  double right, double bottom) {
@@ -99,7 +118,9 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1, double left, do
 
 }  // namespace
 
-Diagram::Diagram(QWidget* parent) : QFrame(parent), tip_(std::make_unique<DiagramTip>(this)) {}
+Diagram::Diagram(QWidget* parent) : QFrame(parent), tip_(std::make_unique<DiagramTip>(this)) {
+  setMouseTracking(true);  // the readout follows the mouse
+}
 
 Diagram::~Diagram() = default;
 
@@ -142,6 +163,18 @@ void Diagram::setColor(unsigned list, const QColor& color) {
   checkedList(list, "FATAL: DorOded::setColor(...) : parameter out of bounds!").color = color;
 }
 
+void Diagram::setCasing(unsigned list, const QColor& color) {
+  checkedList(list, "FATAL: DorOded::setCasing(...) : parameter out of bounds!").casing = color;
+}
+
+void Diagram::setHighlight(bool on, unsigned list, unsigned index) {
+  if (on == highlight_ && (!on || (list == highlightList_ && index == highlightIndex_))) return;
+  highlight_ = on;
+  highlightList_ = list;
+  highlightIndex_ = index;
+  update();
+}
+
 void Diagram::appendPoint(unsigned list, double x, double y, int id) {
   DiagramList& l = checkedList(list, "FATAL: DorOded::appendPoint(...) : parameter out of bounds!");
   l.points.push_back(DiagramPoint{x, y, id});
@@ -158,6 +191,7 @@ void Diagram::appendPoint(unsigned list, double x, double y, int id) {
 }
 
 void Diagram::clearLists() {
+  highlight_ = false;
   for (unsigned i = 0; i < numLists_; ++i) {
     std::vector<DiagramPoint>().swap(lists_[i].points);  // release the memory too
   }
@@ -200,9 +234,7 @@ double Diagram::dataY(int Y) const {
 }
 
 QRect Diagram::plotRect() const {
-  const int w = width() - marginLeft_ - marginRight_;
-  const int h = height() - marginTop_ - marginBottom_;
-  return QRect(QPoint(marginLeft_, marginTop_), QPoint(marginLeft_ + w, marginTop_ + h));
+  return QRect(QPoint(marginLeft_, marginTop_), QPoint(marginLeft_ + plotW_, marginTop_ + plotH_));
 }
 
 QRect Diagram::rangeRect() const {
@@ -338,14 +370,28 @@ void Diagram::mousePressEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------
 // Painting
 
+void Diagram::mouseMoveEvent(QMouseEvent* event) {
+  tip_->showTipAt(event->position().toPoint(), event->globalPosition().toPoint());
+  QFrame::mouseMoveEvent(event);
+}
+
+void Diagram::leaveEvent(QEvent* event) {
+  setHighlight(false);
+  QFrame::leaveEvent(event);
+}
+
 void Diagram::paintEvent(QPaintEvent* /*event*/) {
-  const int w = width() - marginLeft_ - marginRight_;
-  const int h = height() - marginTop_ - marginBottom_;
   QPainter painter(this);
+  if (!emptyText.isEmpty()) {
+    drawEmptyText(painter);
+    return;
+  }
   painter.setFont(QFont(painter.font().family(), 8));
 
   autoRange();
-  computeScales(w, h);
+  layOut(painter.fontMetrics());
+  const int w = plotW_;
+  const int h = plotH_;
 
   if (background.isValid()) painter.fillRect(rangeRect(), background);
 
@@ -355,6 +401,136 @@ void Diagram::paintEvent(QPaintEvent* /*event*/) {
   painter.setClipRect(plotRect());
   drawCurves(painter);
   drawOverlay(painter, w, h);
+  drawHighlight(painter);
+  drawLegend(painter);
+}
+
+void Diagram::drawEmptyText(QPainter& painter) {
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                   emptyText);
+}
+
+void Diagram::chooseYStep(int h, int textHeight) {
+  const double range = yHi_ - yLo_;
+  if (!(range > 0.0) || !std::isfinite(range) || h <= 0) return;
+  const double minPixels = 2.5 * textHeight;
+  for (double decade = 1.0; std::isfinite(decade); decade *= 10.0) {
+    for (double m : {1.0, 2.0, 5.0}) {
+      if (m * decade * h / range >= minPixels) {
+        yStep = m * decade;
+        return;
+      }
+    }
+  }
+}
+
+// Margins, plot size, scales and the boxes of every label, for this paint.
+// The margins start at their minimum and grow to hold the y labels (left),
+// the y caption (top) and the last x label followed by the x caption
+// (right), which is placed past the arrow and past that label.
+void Diagram::layOut(const QFontMetrics& fm) {
+  const int th = fm.height();
+  const int a = axisOffset;
+  layout_ = DiagramAxisLayout();
+
+  xLo_ = std::min(xMin, xMax);
+  xHi_ = std::max(xMin, xMax);
+  yLo_ = std::min(yMin, yMax);
+  yHi_ = std::max(yMin, yMax);
+  marginTop_ = std::max(MIN_MARGIN_TOP, yLabel.isEmpty() ? 0 : th + 7);
+  marginBottom_ = std::max(MIN_MARGIN_BOTTOM, a + 3 + fm.capHeight() + 3);
+  const int h = height() - marginTop_ - marginBottom_;
+  if (autoYStep) chooseYStep(h, th);
+
+  const TickRun xRun = tickRun(xOrigin, xStep, xLo_, xHi_);
+  TickRun yRun = tickRun(yOrigin, yStep, yLo_, yHi_);
+  // Too many (or no) x ticks means the x spacing does not fit the range at
+  // all; the y part is dropped with it so that no half-labelled chart shows.
+  if (xRun.state == TickState::Bad) yRun.state = TickState::Bad;
+  const bool xLabels = xRun.state == TickState::Ok && xTicks;
+  const bool yLabels = yRun.state == TickState::Ok && yTicks;
+
+  int yLabelWidth = 0;
+  if (yLabels)
+    for (int i = 0; i < yRun.count; ++i)
+      yLabelWidth = std::max(yLabelWidth, fm.horizontalAdvance(tickLabel(yRun.first + i * yStep)));
+  const int yTitleWidth = yLabel.isEmpty() ? 0 : fm.horizontalAdvance(yLabel);
+  // Labels end 4 pixels left of the axis; the first column of a label's
+  // advance is its side bearing and may fall off the widget's edge.
+  marginLeft_ = std::max({MIN_MARGIN_LEFT, a + 3 + yLabelWidth, a + 3 + yTitleWidth});
+
+  // How far the last x label reaches past R when its tick is at R.
+  int lastReach = 0;
+  if (xLabels) {
+    const int tw = fm.horizontalAdvance(tickLabel(xRun.first + (xRun.count - 1) * xStep));
+    lastReach = tw - tw / 2 + 1;
+  }
+  const int xTitleWidth = xLabel.isEmpty() ? 0 : fm.horizontalAdvance(xLabel);
+  // Text boxes are advance widths, side bearings included: two pixels
+  // between them leave a visible gap.
+  const int titleOffset = std::max(10, lastReach + TITLE_GAP);
+  marginRight_ =
+      std::max(MIN_MARGIN_RIGHT, xLabel.isEmpty() ? lastReach : titleOffset + xTitleWidth);
+
+  int w = width() - marginLeft_ - marginRight_;
+  int plotH = h;
+  const double dx = xHi_ - xLo_;
+  const double dy = yHi_ - yLo_;
+  if (equalScales && w > 0 && h > 0 && dx > 0 && dy > 0 && std::isfinite(dx) && std::isfinite(dy)) {
+    const double scale = std::min(w / dx, h / dy);
+    w = std::min(w, static_cast<int>(std::floor(scale * dx + 0.5)));
+    plotH = std::min(h, static_cast<int>(std::floor(scale * dy + 0.5)));
+  }
+  plotW_ = w;
+  plotH_ = plotH;
+  computeScales(w, plotH);
+  layout_.plot = plotRect();
+
+  const int R = layout_.plot.right();
+  const int T = marginTop_;
+  // Labels that would run into each other are thinned to every k-th tick
+  // (counted from the origin, so 0 keeps its label); ticks and grid stay.
+  xLabelStride_ = yLabelStride_ = 1;
+  if (xLabels) {
+    int widest = 0;
+    for (int i = 0; i < xRun.count; ++i)
+      widest = std::max(widest, fm.horizontalAdvance(tickLabel(xRun.first + i * xStep)));
+    xLabelStride_ = labelStride(xStep * sx_, widest + 4);
+    const int top = py(yLo_) + a + 3;
+    for (int i = 0; i < xRun.count; ++i) {
+      const double value = xRun.first + i * xStep;
+      if (!onStride(value, xOrigin, xStep, xLabelStride_)) continue;
+      const int x = px(value);
+      const int tw = fm.horizontalAdvance(tickLabel(value));
+      layout_.xTickLabels.push_back(QRect(x - tw / 2 + 1, top, tw, th));
+    }
+  }
+  if (yLabels) {
+    yLabelStride_ = labelStride(yStep * sy_, th + 1);
+    const int right = px(xLo_) - a - 4;
+    for (int i = 0; i < yRun.count; ++i) {
+      const double value = yRun.first + i * yStep;
+      if (!onStride(value, yOrigin, yStep, yLabelStride_)) continue;
+      const int y = py(value);
+      const int tw = fm.horizontalAdvance(tickLabel(value));
+      layout_.yTickLabels.push_back(QRect(right - tw, y - th / 2 + 1, tw, th));
+    }
+  }
+  if (!xLabel.isEmpty()) {
+    int left = R + 10;
+    if (!layout_.xTickLabels.empty())
+      left = std::max(left, layout_.xTickLabels.back().right() + 1 + TITLE_GAP);
+    layout_.xTitle = QRect(left, py(yLo_) + a + 3, xTitleWidth, th);
+  }
+  if (!yLabel.isEmpty())
+    layout_.yTitle = QRect(px(xLo_) - a - 4 - yTitleWidth, T - 7 - th, yTitleWidth, th);
+  xRunFirst_ = xRun.first;
+  yRunFirst_ = yRun.first;
+  xRunOk_ = xRun.state == TickState::Ok;
+  yRunOk_ = yRun.state == TickState::Ok;
+  xRunCount_ = xRun.count;
+  yRunCount_ = yRun.count;
 }
 
 void Diagram::drawAxes(QPainter& painter) {
@@ -366,53 +542,47 @@ void Diagram::drawAxes(QPainter& painter) {
   const int a = axisOffset;
   const QPen gridPen(QColor(200, 200, 200));
   const QPen tickPen(Qt::black);
-  const QFontMetrics fm = painter.fontMetrics();
-  const int th = fm.height();
 
-  const TickRun xRun = tickRun(xOrigin, xStep, xLo_, xHi_);
-  TickRun yRun = tickRun(yOrigin, yStep, yLo_, yHi_);
-  // Too many (or no) x ticks means the x spacing does not fit the range at
-  // all; the y part is dropped with it so that no half-labelled chart shows.
-  if (xRun.state == TickState::Bad) yRun.state = TickState::Bad;
-
-  if (xRun.state == TickState::Ok) {
+  if (xRunOk_) {
     if (xGrid) {
       painter.setPen(gridPen);
-      for (int i = 0; i < xRun.count; ++i) {
-        const int x = px(xRun.first + i * xStep);
+      for (int i = 0; i < xRunCount_; ++i) {
+        const int x = px(xRunFirst_ + i * xStep);
         painter.drawLine(x, py(yLo_), x, py(yHi_));
       }
     }
     if (xTicks) {
       painter.setPen(tickPen);
       const int top = py(yLo_) + a;
-      for (int i = 0; i < xRun.count; ++i) {
-        const double value = xRun.first + i * xStep;
+      size_t label = 0;
+      for (int i = 0; i < xRunCount_; ++i) {
+        const double value = xRunFirst_ + i * xStep;
         const int x = px(value);
         painter.drawLine(x, top, x, top + 3);
-        const QString text = tickLabel(value);
-        const int tw = fm.horizontalAdvance(text);
-        painter.drawText(QRect(x - tw / 2 + 1, top + 3, tw, marginBottom_), Qt::AlignHCenter, text);
+        if (onStride(value, xOrigin, xStep, xLabelStride_) && label < layout_.xTickLabels.size())
+          painter.drawText(layout_.xTickLabels[label++], Qt::AlignHCenter, tickLabel(value));
       }
     }
   }
-  if (yRun.state == TickState::Ok) {
+  if (yRunOk_) {
     if (yGrid) {
       painter.setPen(gridPen);
-      for (int i = 0; i < yRun.count; ++i) {
-        const int y = py(yRun.first + i * yStep);
+      for (int i = 0; i < yRunCount_; ++i) {
+        const int y = py(yRunFirst_ + i * yStep);
         painter.drawLine(px(xLo_), y, px(xHi_), y);
       }
     }
     if (yTicks) {
       painter.setPen(tickPen);
       const int left = px(xLo_) - a;
-      for (int i = 0; i < yRun.count; ++i) {
-        const double value = yRun.first + i * yStep;
+      size_t label = 0;
+      for (int i = 0; i < yRunCount_; ++i) {
+        const double value = yRunFirst_ + i * yStep;
         const int y = py(value);
         painter.drawLine(left, y, left - 3, y);
-        painter.drawText(QRect(0, y - th / 2 + 1, left - 4, th), Qt::AlignRight | Qt::AlignVCenter,
-                         tickLabel(value));
+        if (onStride(value, yOrigin, yStep, yLabelStride_) && label < layout_.yTickLabels.size())
+          painter.drawText(layout_.yTickLabels[label++], Qt::AlignRight | Qt::AlignVCenter,
+                           tickLabel(value));
       }
     }
   }
@@ -426,14 +596,64 @@ void Diagram::drawAxes(QPainter& painter) {
   if (a != 0) drawShadowAndArrows(painter);
 
   painter.setPen(tickPen);
-  if (!xLabel.isEmpty()) {
-    painter.drawText(QRect(R + 10, py(yLo_) + a + 3, fm.horizontalAdvance(xLabel), marginBottom_),
-                     Qt::AlignLeft, xLabel);
+  if (!xLabel.isEmpty()) painter.drawText(layout_.xTitle, Qt::AlignLeft, xLabel);
+  if (!yLabel.isEmpty())
+    painter.drawText(layout_.yTitle, Qt::AlignRight | Qt::AlignVCenter, yLabel);
+}
+
+void Diagram::drawHighlight(QPainter& painter) const {
+  if (!highlight_ || highlightList_ >= numLists_) return;
+  const std::vector<DiagramPoint>& pts = lists_[highlightList_].points;
+  if (highlightIndex_ >= pts.size()) return;
+  const DiagramPoint& p = pts[highlightIndex_];
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  const QPoint c(px(p.x), py(p.y));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::white, 3));
+  painter.drawEllipse(c, 5, 5);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawEllipse(c, 5, 5);
+  painter.restore();
+}
+
+void Diagram::drawLegend(QPainter& painter) {
+  if (legend.empty()) return;
+  const QFontMetrics fm = painter.fontMetrics();
+  const int th = fm.height();
+  constexpr int SAMPLE = 18, PAD = 5, GAP = 4;
+  int textWidth = 0;
+  for (const DiagramLegendEntry& e : legend)
+    textWidth = std::max(textWidth, fm.horizontalAdvance(e.text));
+  const int boxW = PAD + SAMPLE + GAP + textWidth + PAD;
+  const int boxH = PAD + int(legend.size()) * th + PAD;
+  const QRect plot = plotRect();
+  const QRect box(legendLeft ? plot.left() + 6 : plot.right() - 6 - boxW, plot.top() + 6, boxW,
+                  boxH);
+  layout_.legend = box;
+  painter.save();
+  painter.setPen(QColor(100, 100, 100));
+  painter.setBrush(QColor(255, 255, 255, 230));
+  painter.drawRect(box);
+  int y = box.top() + PAD;
+  for (const DiagramLegendEntry& e : legend) {
+    const int mid = y + th / 2;
+    const int x0 = box.left() + PAD;
+    if (legendSampleFill.isValid())
+      painter.fillRect(QRect(x0 - 2, y + 1, SAMPLE + 5, th - 2), legendSampleFill);
+    if (e.casing.isValid()) {
+      painter.setPen(QPen(e.casing, e.lineWidth + 2, Qt::SolidLine, Qt::FlatCap));
+      painter.drawLine(x0, mid, x0 + SAMPLE, mid);
+    }
+    painter.setPen(QPen(e.color, e.lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(x0, mid, x0 + SAMPLE, mid);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(x0 + SAMPLE + GAP, y, textWidth + 1, th),
+                     Qt::AlignLeft | Qt::AlignVCenter, e.text);
+    y += th;
   }
-  if (!yLabel.isEmpty()) {
-    painter.drawText(QRect(0, T - 7 - th, px(xLo_) - a - 4, th), Qt::AlignRight | Qt::AlignVCenter,
-                     yLabel);
-  }
+  painter.restore();
 }
 
 void Diagram::drawShadowAndArrows(QPainter& painter) {
@@ -506,6 +726,12 @@ void Diagram::drawCurves(QPainter& painter) const {
     const DiagramList& l = lists_[i];
     if (!l.shown || l.points.empty()) continue;
     QPen pen(l.color);
+    if ((l.dataStyle & 1) && l.casing.isValid()) {
+      painter.setPen(QPen(l.casing, l.lineWidth + 2));
+      for (std::size_t j = 1; j < l.points.size(); ++j)
+        drawDataSegment(painter, l.points[j - 1].x, l.points[j - 1].y, l.points[j].x,
+                        l.points[j].y);
+    }
     if (l.dataStyle & 1) {
       pen.setWidth(l.lineWidth);
       painter.setPen(pen);

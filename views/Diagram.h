@@ -6,6 +6,12 @@
 // Owners fill the lists, set the public range/axis fields and call repaint();
 // all derived geometry (effective range, scales) is recomputed in paintEvent.
 //
+// Margins grow from their minimum (30, 20, 20, 20) to fit the tick labels
+// and captions of the paint, so that no label ever overlaps a caption; the
+// boxes of the last paint are in axisLayout(). While emptyText is set the
+// widget shows that text instead of the chart. Moving the mouse over the
+// chart shows the readout of the nearest point through the tip.
+//
 // Data may come from damaged profiles: non-finite coordinates are ignored by
 // auto-ranging and leave a gap in a polyline; huge ones are clipped in double
 // precision before they reach the painter.
@@ -20,6 +26,8 @@
 #include <array>
 #include <memory>
 #include <vector>
+
+#include <Qt>
 
 class QPainter;
 class DiagramTip;
@@ -38,6 +46,24 @@ struct DiagramList {
   int lineWidth = 1;           // polyline pen width, pixels
   int pointSize = 1;           // circle marker diameter, pixels
   int dataStyle = 1;           // bit 1: polyline, bit 2: circles
+  QColor casing;               // drawn under the polyline, 2 pixels wider; invalid: none
+};
+
+// One line of a chart's legend: a sample of the line and its text.
+struct DiagramLegendEntry {
+  QColor color;
+  QString text;
+  int lineWidth = 2;
+  QColor casing;  // as DiagramList::casing
+};
+
+// Where the last paint put the plot and its labels, in widget pixels:
+// tight boxes of the texts (their advance width and the font's height).
+struct DiagramAxisLayout {
+  QRect plot;  // the frame (L, T)-(R, B), inclusive
+  std::vector<QRect> xTickLabels, yTickLabels;
+  QRect xTitle, yTitle;  // null when there is no caption
+  QRect legend;          // null when there is no legend
 };
 
 class Diagram : public QFrame {
@@ -61,6 +87,7 @@ class Diagram : public QFrame {
   void setPointSize(unsigned list, int size);   // circle diameter in pixels
   void setLineWidth(unsigned list, int width);  // polyline pen width in pixels
   void setColor(unsigned list, const QColor& color);
+  void setCasing(unsigned list, const QColor& color);  // invalid: none
   void appendPoint(unsigned list, double x, double y, int id);
   // Empties lists 0..numLists()-1; their other attributes stay.
   void clearLists();
@@ -69,7 +96,7 @@ class Diagram : public QFrame {
   const DiagramList& list(unsigned list) const;
   const std::vector<DiagramPoint>& points(unsigned list) const { return this->list(list).points; }
 
-  // Fixed space around the plot area, in pixels.
+  // Space around the plot area of the last paint, in pixels.
   int marginLeft() const { return marginLeft_; }
   int marginRight() const { return marginRight_; }
   int marginTop() const { return marginTop_; }
@@ -101,6 +128,12 @@ class Diagram : public QFrame {
 
   DiagramTip* tip() const { return tip_.get(); }
 
+  // The point the readout is about, marked with a ring; cleared by
+  // clearLists() and when the mouse leaves.
+  void setHighlight(bool on, unsigned list = 0, unsigned index = 0);
+
+  const DiagramAxisLayout& axisLayout() const { return layout_; }
+
   // Requested range; auto sides are rewritten (with 5 % padding) by each paint.
   double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
   bool autoXMin = true, autoXMax = true, autoYMin = true, autoYMax = true;
@@ -118,6 +151,23 @@ class Diagram : public QFrame {
   QString xLabel, yLabel;
   QColor background;  // plot-area fill; invalid means none
 
+  // Shown instead of the chart while not empty (how to open a profile, why
+  // a tab has nothing to draw): centred, wrapped, no frame or axes.
+  QString emptyText;
+  // When set, each paint chooses yStep from the y range: the smallest of 1,
+  // 2, 5 x 10^k (at least 1, as labels carry no decimals) whose ticks lie
+  // at least two and a half text heights apart; yOrigin stays.
+  bool autoYStep = false;
+  // One data unit spans as many pixels on x as on y: the plot area gives up
+  // width or height (keeping its top left corner) to make it so.
+  bool equalScales = false;
+  // Drawn in a box in a top corner of the plot (left or right), over the
+  // curves.
+  std::vector<DiagramLegendEntry> legend;
+  bool legendLeft = false;
+  // Drawn behind each line sample, so that it looks as on the plot; invalid: none.
+  QColor legendSampleFill;
+
  signals:
   void selectedAsTip(uint minlist, uint pmin, double yval);
 
@@ -130,6 +180,8 @@ class Diagram : public QFrame {
   virtual void drawOverlay(QPainter& painter, int w, int h);
 
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
   // The plot area (L, T)-(R, B), inclusive, of the current widget size.
@@ -149,6 +201,11 @@ class Diagram : public QFrame {
   DiagramList& checkedList(unsigned list, const char* message);
   void autoRange();
   void computeScales(int w, int h);
+  void layOut(const QFontMetrics& fm);
+  void chooseYStep(int h, int textHeight);
+  void drawEmptyText(QPainter& painter);
+  void drawLegend(QPainter& painter);
+  void drawHighlight(QPainter& painter) const;
   void drawAxes(QPainter& painter);
   void drawShadowAndArrows(QPainter& painter);
   void drawCurves(QPainter& painter) const;
@@ -157,10 +214,24 @@ class Diagram : public QFrame {
 
   std::array<DiagramList, MAX_LISTS> lists_;
   unsigned numLists_ = 0;
-  const int marginLeft_ = 30;
-  const int marginRight_ = 20;
-  const int marginTop_ = 20;
-  const int marginBottom_ = 20;
+  // The smallest margins; each paint widens them to fit its labels.
+  static constexpr int MIN_MARGIN_LEFT = 30, MIN_MARGIN_RIGHT = 20, MIN_MARGIN_TOP = 20,
+                       MIN_MARGIN_BOTTOM = 20;
+  int marginLeft_ = MIN_MARGIN_LEFT;
+  int marginRight_ = MIN_MARGIN_RIGHT;
+  int marginTop_ = MIN_MARGIN_TOP;
+  int marginBottom_ = MIN_MARGIN_BOTTOM;
+  // Plot size of the last paint (smaller than the margins leave when
+  // equalScales holds); negative for a widget smaller than its margins.
+  int plotW_ = 0, plotH_ = 0;
+  DiagramAxisLayout layout_;
+  // Tick runs of the last layout.
+  double xRunFirst_ = 0.0, yRunFirst_ = 0.0;
+  int xRunCount_ = 0, yRunCount_ = 0;
+  bool xRunOk_ = false, yRunOk_ = false;
+  int xLabelStride_ = 1, yLabelStride_ = 1;  // every how many ticks a label goes
+  bool highlight_ = false;
+  unsigned highlightList_ = 0, highlightIndex_ = 0;
   double xLo_ = 0.0, xHi_ = 0.0, yLo_ = 0.0, yHi_ = 0.0;
   double sx_ = 0.0, sy_ = 0.0;
   std::unique_ptr<DiagramTip> tip_;

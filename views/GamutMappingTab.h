@@ -6,7 +6,9 @@
 // in the tab's Lab chart, and the tab's part in the process-wide hue spin.
 //
 // The chart's fixed settings are made with the first slice; an update sets
-// the colours of the chroma lines for the hue and refills the points.
+// the colours of the chroma lines for the hue and refills the points. The
+// grid lines are where the lines start (every 10 of L* and C*); the legend
+// says so. A check box beside Spin draws C* and L* on equal scales.
 
 #include <QCoreApplication>
 
@@ -55,18 +57,23 @@ class GamutMappingTab : public HueSpin::Member {
   void spinStep();
 
   const HueSpin& hueSpin() const { return *spin_; }
+  // "Equal C* and L* scales", made by the tab beside the Spin box.
+  QCheckBox* equalScalesBox() const { return equalScales_; }
 
   void mirrorSpin(bool on, const QString& hueText) override;
   void stepHue() override;
 
  private:
   void setUpChart();
+  // The chart's hover text: where the point started and where it landed.
+  QString readout(unsigned list, unsigned index) const;
 
   Widgets w_;
   ProfileSession& session_;
   const HueColorTable& hueColors_;
   std::function<void(int)> storeIntent_;
   std::shared_ptr<HueSpin> spin_;
+  QCheckBox* equalScales_ = nullptr;
   bool chartSetUp_ = false;
 };
 

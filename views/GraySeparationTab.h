@@ -17,6 +17,7 @@ class Diagram;
 class ProfileSession;
 class QComboBox;
 class QLabel;
+class QString;
 
 class GraySeparationTab {
   Q_DECLARE_TR_FUNCTIONS(ProfileInfoForm)
@@ -30,14 +31,17 @@ class GraySeparationTab {
     QLabel* kStartCaption = nullptr;
     QLabel* kStart = nullptr;
     Diagram* chart = nullptr;
+    QLabel* totalInkCaption = nullptr;
   };
 
   // `storeIntent` keeps the intent box's index in the settings.
   GraySeparationTab(const Widgets& widgets, ProfileSession& session,
                     std::function<void(int)> storeIntent);
 
-  // After a profile was accepted: the chart's colours and scale and the K
-  // rows (shown for a device with black only).
+  // After a profile was accepted: the chart's colours and legend, the total
+  // ink row (not for RGB, whose values are not ink) and the K rows (a device
+  // with black only); for a proofing-only profile the chart says why it is
+  // empty and the intent box is disabled.
   void showDevice();
 
   // The intent box was chosen (or a profile was loaded): stores the index,
@@ -49,8 +53,9 @@ class GraySeparationTab {
 
   // Total ink and K max of the gray converter's table (shownTotalInk: a gray
   // device's is the complement of its lightest node); "-" for a converter
-  // that inverts tone curves (no table); the texts keep what they showed
-  // after a failed preparation or when the table cannot be read.
+  // that inverts tone curves (no table) and for a proofing-only profile; the
+  // texts keep what they showed after a failed preparation or when the table
+  // cannot be read.
   void updateInkLimits();
 
   // Separates the ramp and redraws.
@@ -58,6 +63,8 @@ class GraySeparationTab {
 
  private:
   void setUpChart();
+  // The chart's hover text: every channel at the ramp step of the point.
+  QString readout(unsigned list, unsigned index) const;
 
   Widgets w_;
   ProfileSession& session_;

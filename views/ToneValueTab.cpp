@@ -2,6 +2,7 @@
 
 #include "AnalysisTab.h"
 #include "Diagram.h"
+#include "DiagramTip.h"
 #include "ProfileSession.h"
 #include "SpinLineEdit.h"
 #include "ToneValueAnalysis.h"
@@ -26,7 +27,27 @@ double correctionOf(const QLineEdit* edit) {
 }  // namespace
 
 ToneValueTab::ToneValueTab(const Widgets& widgets, const ProfileSession& session)
-    : w_(widgets), session_(session) {}
+    : w_(widgets), session_(session) {
+  w_.chart->emptyText = noProfileText();
+  w_.chart->tip()->setSearch(DiagramTip::Search::Column);  // a value at a percentage
+  w_.chart->tip()->setReadout(
+      [this](unsigned list, unsigned index) { return readout(list, index); });
+}
+
+QString ToneValueTab::readout(unsigned list, unsigned index) const {
+  const DeviceKind* device = session_.device();
+  if (!device || list >= unsigned(device->channels)) return QString();
+  const DiagramPoint& p = w_.chart->points(list)[index];
+  const QString name = QCoreApplication::translate("ProfileInfoForm", device->channelNames[list]);
+  const QString increase = QString::number(p.y, 'f', 1);
+  // A device whose values are the complement of ink reads its tone value
+  // as 100 % less the device value; both are named.
+  if (device->complementOfInk)
+    return tr("%1 at tone value %2 % (device value %3 %): increase %4 %")
+        .arg(name, QString::number(p.x, 'f', 0), QString::number(100 - p.x, 'f', 0), increase);
+  return tr("%1 at tone value %2 %: increase %3 %")
+      .arg(name, QString::number(p.x, 'f', 0), increase);
+}
 
 void ToneValueTab::setUpChart() {
   w_.chart->background = QColor(128, 128, 128, 255);
@@ -36,6 +57,8 @@ void ToneValueTab::setUpChart() {
   frame.xLabel = tr("%");
   frame.yLabel = tr("%");
   applyChartFrame(*w_.chart, frame);
+  // The step follows the range: a large correction factor stretches it.
+  w_.chart->autoYStep = true;
   // The y range follows the data but reaches at least one tick (2 %) above
   // 0: a device whose tone values barely move shows them as nearly flat,
   // not as noise stretched over the whole chart with a single tick.
@@ -48,6 +71,7 @@ void ToneValueTab::showDevice() {
   const DeviceKind* device = session_.device();
   if (!device) return;
   if (!chartSetUp_) setUpChart();
+  w_.chart->emptyText.clear();
   const int n = device->channels;
   for (int k = 0; k < 4; ++k) {
     if (k < n)

@@ -17,6 +17,7 @@ class Diagram;
 class ProfileSession;
 class QCheckBox;
 class QLineEdit;
+class QString;
 
 class ToneValueTab {
   Q_DECLARE_TR_FUNCTIONS(ProfileInfoForm)
@@ -39,6 +40,8 @@ class ToneValueTab {
 
  private:
   void setUpChart();
+  // The chart's hover text for point `index` of channel `list`.
+  QString readout(unsigned list, unsigned index) const;
 
   Widgets w_;
   const ProfileSession& session_;

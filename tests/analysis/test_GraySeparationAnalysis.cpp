@@ -55,7 +55,7 @@ TEST(GraySeparation, TotalInkBlackMaxAndKStartFollowTheChosenIntentTable) {
     // The ramp itself: C = M = Y = d * cmy along the gray axis.
     for (int f = 0; f < GraySeparation::STEPS; f += 10)
       for (int ch = 0; ch < 3; ++ch)
-        EXPECT_NEAR(g.chartValue(f, ch, false),
+        EXPECT_NEAR(g.chartValue(f, ch),
                     100 * c.model.cmy * std::max(0.0, 1 - double(g.lightness[f]) / 100), 0.5)
             << f;
   }
@@ -112,7 +112,7 @@ TEST(GraySeparation, OtherSpacesAndRefusals) {
   ASSERT_TRUE(computeGraySeparation(&rgb, deviceOf(makeSig("RGB "), 3), &g));
   EXPECT_FALSE(g.hasKStart);
   EXPECT_EQ(g.value(10, 2), 2002);
-  EXPECT_DOUBLE_EQ(g.chartValue(10, 2, true), 2002 / 65535.0 * 255);
+  EXPECT_DOUBLE_EQ(g.chartValue(10, 2), 2002 / 655.35);  // percent of the device value, RGB too
 
   // A converter that cannot convert gives zeros, not garbage.
   clearLog();

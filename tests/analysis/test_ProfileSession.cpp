@@ -267,21 +267,34 @@ TEST(DeviceKind, CaptionsAndChartColoursOfEachSpace) {
   EXPECT_EQ(DeviceKind::forSpace(makeSig("CMY\0")), nullptr);
   auto rgbOf = [](const ChartColor& c) { return std::vector<int>{c.r, c.g, c.b}; };
   const std::vector<int> C{0, 255, 255}, M{255, 0, 255}, Y{255, 255, 0}, K{0, 0, 0};
-  const char* const names[4] = {"Cyan", "Magenta", "Yellow", "Black"};
-  for (const DeviceKind* d : {cmyk, cmy, rgb}) {
+  const std::vector<int> R{255, 0, 0}, G{0, 255, 0}, B{0, 0, 255};
+  // Each device in its own terms: captions, tone curve colours, and whether
+  // its separation has a total ink (an RGB device's values are not ink).
+  const struct {
+    const DeviceKind* device;
+    std::vector<const char*> names;
+    std::vector<std::vector<int>> toneColors;
+    bool hasTotalInk;
+  } kinds[] = {
+      {cmyk, {"Cyan", "Magenta", "Yellow", "Black"}, {C, M, Y, K}, true},
+      {cmy, {"Cyan", "Magenta", "Yellow"}, {C, M, Y}, true},
+      {rgb, {"Red", "Green", "Blue"}, {R, G, B}, false},
+  };
+  for (const auto& k : kinds) {
+    const DeviceKind* d = k.device;
     SCOPED_TRACE(d->name);
-    // Every device shows the ink captions and ink colours on its tone curves.
-    for (int k = 0; k < d->channels; ++k) EXPECT_STREQ(d->channelNames[k], names[k]);
-    EXPECT_EQ(rgbOf(d->inkColors[0]), C);
-    EXPECT_EQ(rgbOf(d->inkColors[1]), M);
-    EXPECT_EQ(rgbOf(d->inkColors[2]), Y);
+    ASSERT_EQ(size_t(d->channels), k.names.size());
+    for (int c = 0; c < d->channels; ++c) {
+      EXPECT_STREQ(d->channelNames[c], k.names[size_t(c)]);
+      EXPECT_EQ(rgbOf(d->inkColors[c]), k.toneColors[size_t(c)]);
+    }
+    EXPECT_EQ(d->hasTotalInk, k.hasTotalInk);
   }
-  EXPECT_EQ(rgbOf(cmyk->inkColors[3]), K);
   EXPECT_EQ(rgbOf(cmyk->channelColors[3]), K);
   EXPECT_EQ(rgbOf(cmy->channelColors[0]), C);
-  EXPECT_EQ(rgbOf(rgb->channelColors[0]), (std::vector<int>{255, 0, 0}));
-  EXPECT_EQ(rgbOf(rgb->channelColors[1]), (std::vector<int>{0, 255, 0}));
-  EXPECT_EQ(rgbOf(rgb->channelColors[2]), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(rgbOf(rgb->channelColors[0]), R);
+  EXPECT_EQ(rgbOf(rgb->channelColors[1]), G);
+  EXPECT_EQ(rgbOf(rgb->channelColors[2]), B);
   EXPECT_STREQ(cmy->channelNames[3], "");
 
   // Gray: one channel, the complement of black ink, measured by Y.
@@ -294,6 +307,7 @@ TEST(DeviceKind, CaptionsAndChartColoursOfEachSpace) {
   EXPECT_EQ(rgbOf(gray->inkColors[0]), K);
   EXPECT_EQ(gray->toneComponents[0], 1);
   EXPECT_TRUE(gray->complementOfInk);
+  EXPECT_TRUE(gray->hasTotalInk);  // its one ink's coverage
   EXPECT_FALSE(gray->hasBlack);
   EXPECT_FALSE(gray->spansVolume());
   for (const DeviceKind* d : {cmyk, cmy, rgb}) EXPECT_TRUE(d->spansVolume());
@@ -404,11 +418,9 @@ TEST_F(ProfileSessionTest, FailedIntentPreparationIsTriedAgain) {
   clearLog();
 }
 
-// A2B tables but no B2A table pass every check, then the gray converter
-// cannot find its table; an A2B2 alone passes the A2B check, then the tone
-// value converter (intent 1, else the intent-0 table) finds none; a cut A2B
-// table fails the last converter too. Either way nothing is held and the log
-// explains it.
+// An A2B2 alone passes the A2B check, then the tone value converter (intent
+// 1, else the intent-0 table) finds none; a cut A2B table fails the last
+// converter too. Either way nothing is held and the log explains it.
 TEST_F(ProfileSessionTest, PreparationFailuresHoldNothing) {
   const PrintModel m;
   const struct Case {
@@ -416,7 +428,6 @@ TEST_F(ProfileSessionTest, PreparationFailuresHoldNothing) {
     Bytes bytes;
     const char* logged;
   } cases[] = {
-      {"no B2A", testsupport::makeProfile({{"A2B0", printA2B(m)}}), "B2A0"},
       {"A2B2 only", testsupport::makeProfile({{"A2B2", printA2B(m)}, {"B2A0", printB2A(m)}}),
        "A2B0"},
       {"cut A2B",
@@ -440,6 +451,41 @@ TEST_F(ProfileSessionTest, PreparationFailuresHoldNothing) {
   clearLog();
 }
 
+// A2B tables with no B2A table and nothing to invert: a proofing-only
+// profile is accepted with the tone value converter alone; the gray and map
+// converters are absent and their intents cannot be chosen. A profile with
+// separation tables afterwards has all three again.
+TEST_F(ProfileSessionTest, ProofingOnlyHasNoSeparationConverters) {
+  const PrintModel m;
+  ProfileSession s;
+  EXPECT_FALSE(s.hasSeparation());
+  const ProfileSession::Outcome o = open(s, testsupport::makeProfile({{"A2B0", printA2B(m)}}));
+  ASSERT_TRUE(o.accepted()) << testsupport::logAsText();
+  EXPECT_TRUE(s.holdsProfile());
+  EXPECT_FALSE(s.hasSeparation());
+  EXPECT_FALSE(ProfileSession::hasSeparationTransform(*s.profile()));
+  EXPECT_EQ(s.grayConverter(), nullptr);
+  EXPECT_EQ(s.mapConverter(), nullptr);
+  ASSERT_NE(s.tviConverter(), nullptr);
+  EXPECT_EQ(s.preparations(), 1u);
+  EXPECT_EQ(s.setGrayIntent(0), -1);
+  EXPECT_EQ(s.setMapIntent(2), -1);
+  EXPECT_EQ(s.preparations(), 1u);
+  uint16_t cmyk[4] = {0, 0, 0, 0}, lab[3] = {0, 0, 0};
+  EXPECT_EQ(s.tviConverter()->convert(cmyk, lab, 1, 4, 3), 0);
+  EXPECT_GT(lab[0], 50000);
+
+  // A B2A table, or tone curves to invert, is a way back.
+  ASSERT_TRUE(
+      open(s, testsupport::makeProfile({{"A2B0", printA2B(m)}, {"B2A0", printB2A(m)}})).accepted());
+  EXPECT_TRUE(s.hasSeparation());
+  EXPECT_NE(s.grayConverter(), nullptr);
+  EXPECT_NE(s.mapConverter(), nullptr);
+  ASSERT_TRUE(open(s, testsupport::makeProfile(grayTags(), "mntr", "GRAY", "XYZ ")).accepted());
+  EXPECT_TRUE(s.hasSeparation());
+  clearLog();
+}
+
 // After any refusal the session holds the very profile and converters it
 // held, and they still convert.
 TEST_F(ProfileSessionTest, RefusalKeepsWhatWasHeld) {
@@ -452,7 +498,6 @@ TEST_F(ProfileSessionTest, RefusalKeepsWhatWasHeld) {
       testsupport::makeProfile(cmykTags(), "prtr", "CMYK", "RGB "),
       testsupport::makeProfile(cmykTags(), "prtr", "GRAY"),  // tables of four channels
       testsupport::makeProfile(onlyB2A()),
-      testsupport::makeProfile({{"A2B0", printA2B(m)}}),
       testsupport::makeProfile({{"A2B0", cut(printA2B(m), 200)}, {"B2A0", printB2A(m)}}),
   };
   ProfileSession s;

@@ -4,17 +4,20 @@
 
 #include "AnalysisModels.h"
 #include "DiagramLAB.h"
+#include "DiagramTip.h"
 #include "GamutMappingAnalysis.h"
 #include "HueSpin.h"
 #include "ProfileInfoForm.h"
 #include "SpinLineEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
@@ -50,6 +53,41 @@ bool loadModel(ProfileInfoForm& w, const QString& dir, const char* name,
 
 QColor listColor(Diagram* d, unsigned list) { return d->list(list).color; }
 
+QString sample(const char* name) {
+  return QStringLiteral(GAMUTRY_SAMPLES_DIR "/") + QLatin1String(name);
+}
+
+// The charts of the analysis tabs.
+const char* const CHARTS[] = {"diagramTVI", "diagramGray", "diagramMap", "diagramAccuracyHistogram",
+                              "diagramAccuracyGray"};
+
+// The readout at the pixel of point `index` of list `list`, as the mouse
+// would find it (after a paint at the chart's size).
+QString readoutAt(Diagram* d, unsigned list, unsigned index) {
+  d->grab();
+  const DiagramPoint& p = d->points(list)[index];
+  return d->tip()->textAt(QPoint(d->px(p.x), d->py(p.y)));
+}
+
+// No tick label of the painted chart touches a caption or another label.
+bool labelsApart(const Diagram* d, QString* why) {
+  const DiagramAxisLayout& l = d->axisLayout();
+  for (const auto* labels : {&l.xTickLabels, &l.yTickLabels})
+    for (size_t i = 0; i < labels->size(); ++i) {
+      for (const QRect& title : {l.xTitle, l.yTitle})
+        if (!title.isNull() && (*labels)[i].intersects(title)) {
+          *why = QStringLiteral("label %1 on a caption").arg(i);
+          return false;
+        }
+      for (size_t j = i + 1; j < labels->size(); ++j)
+        if ((*labels)[i].intersects((*labels)[j])) {
+          *why = QStringLiteral("labels %1 and %2 overlap").arg(i).arg(j);
+          return false;
+        }
+    }
+  return true;
+}
+
 }  // namespace
 
 class AnalysisTabsTest : public QObject {
@@ -66,6 +104,12 @@ class AnalysisTabsTest : public QObject {
   void grayTextsAndChart();
   void graySeparationOfAnRgbProfile();
   void mappingChart();
+  void devicesInTheirOwnTerms();
+  void chartsSayHowToOpenAProfile();
+  void hoverReadouts();
+  void toneValueAxisAtAnyCorrection();
+  void mappingLegendCasingAndEqualScales();
+  void proofingOnlyProfile();
   void screenshots();
 
  private:
@@ -253,7 +297,8 @@ void AnalysisTabsTest::grayTextsAndChart() {
   QCOMPARE(QSettings().value(QStringLiteral("/Quorvane/Gamutry/lastGrayIntent")).toInt(), 2);
 }
 
-// The slice model is an RGB device: reference line, 0..255 scale, no black rows.
+// The slice model is an RGB device: reference line, percent of the device
+// value, no total ink, no black rows.
 void AnalysisTabsTest::graySeparationOfAnRgbProfile() {
   ProfileInfoForm w;
   w.show();
@@ -262,14 +307,17 @@ void AnalysisTabsTest::graySeparationOfAnRgbProfile() {
   QCOMPARE(listColor(d, 0), QColor(255, 0, 0));
   QCOMPARE(listColor(d, 3), QColor(96, 96, 96));
   QCOMPARE(d->points(3).size(), size_t(2));
-  QCOMPARE(d->points(3)[1].y, 255.0);
+  QCOMPARE(d->points(3)[0].y, 0.0);
+  QCOMPARE(d->points(3)[1].y, 100.0);
   QCOMPARE(d->points(0).size(), size_t(250));
-  QCOMPARE(d->yMax, 255.0);
-  QCOMPARE(d->yStep, 25.0);
-  for (const char* name : {"textKMax", "textLabelKMax", "textKStart", "textLabelKStart"})
+  QCOMPARE(d->yMax, 100.0);
+  QCOMPARE(d->yStep, 10.0);
+  for (const char* name :
+       {"textKMax", "textLabelKMax", "textKStart", "textLabelKStart", "textTAC", "textLabelTAC"})
     QVERIFY(child<QWidget>(&w, name)->isHidden());
   // The device is the Lab codes: L* 100 on the gray axis is 65535 in channel 0, a*/b* neutral.
-  QVERIFY(std::fabs(d->points(1)[249].y - 32896 / 65535.0 * 255) < 1.0);
+  QVERIFY(std::fabs(d->points(1)[249].y - 32896 / 655.35) < 0.5);
+  QVERIFY(std::fabs(d->points(0)[249].y - 100.0) < 0.5);
 }
 
 void AnalysisTabsTest::mappingChart() {
@@ -299,7 +347,8 @@ void AnalysisTabsTest::mappingChart() {
     // Outside they are pulled in.
     QVERIFY(d->points(23)[27].x < 61.0);
   }
-  QCOMPARE(d->xLabel, QStringLiteral("C"));
+  QCOMPARE(d->xLabel, QStringLiteral("C*"));
+  QCOMPARE(d->yLabel, QStringLiteral("L*"));
   QCOMPARE(d->fillColor, QColor(128, 128, 128, 255));
 
   auto* box = child<QComboBox>(&w, "comboBoxMapIntent");
@@ -308,25 +357,312 @@ void AnalysisTabsTest::mappingChart() {
   QCOMPARE(QSettings().value(QStringLiteral("/Quorvane/Gamutry/lastMapIntent")).toInt(), 0);
 }
 
-// Pictures of the three tabs on Ghostscript's press profile, for a person to
-// look at (build/screenshots/).
-void AnalysisTabsTest::screenshots() {
-  const QString path = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
-  if (!QFileInfo::exists(path)) QSKIP("ghostscript profiles not installed");
+// Each device in its own terms: channel names on the tone value tab and in
+// the gray separation's legend, the separation in percent of the device
+// value, total ink only for devices whose values are ink.
+void AnalysisTabsTest::devicesInTheirOwnTerms() {
+  const struct {
+    const char* file;
+    QStringList channels;
+    QList<QColor> toneColors;
+    bool totalInk, kRows, reference;
+  } cases[] = {
+      {"press-cmyk.icc",
+       {"Cyan", "Magenta", "Yellow", "Black"},
+       {QColor(0, 255, 255), QColor(255, 0, 255), QColor(255, 255, 0), QColor(0, 0, 0)},
+       true,
+       true,
+       false},
+      {"printer-cmy.icc",
+       {"Cyan", "Magenta", "Yellow"},
+       {QColor(0, 255, 255), QColor(255, 0, 255), QColor(255, 255, 0)},
+       true,
+       false,
+       true},
+      {"printer-rgb.icc",
+       {"Red", "Green", "Blue"},
+       {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)},
+       false,
+       false,
+       true},
+      {"display-rgb.icc",
+       {"Red", "Green", "Blue"},
+       {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)},
+       false,
+       false,
+       true},
+      {"press-gray-v4.icc", {"Gray"}, {QColor(0, 0, 0)}, true, false, true},
+  };
+  ProfileInfoForm w;
+  w.show();
+  const char* boxes[] = {"checkBoxTVIDev1", "checkBoxTVIDev2", "checkBoxTVIDev3",
+                         "checkBoxTVIDev4"};
+  for (const auto& c : cases) {
+    w.setProfile(sample(c.file));
+    QCOMPARE(w.windowTitle(), QLatin1String(c.file) + QStringLiteral(" \u2014 Gamutry"));
+    const int n = int(c.channels.size());
+    for (int k = 0; k < 4; ++k) {
+      auto* box = child<QCheckBox>(&w, boxes[k]);
+      QCOMPARE(box->isHidden(), k >= n);
+      if (k < n) QCOMPARE(box->text(), c.channels[k]);
+    }
+    auto* tvi = child<Diagram>(&w, "diagramTVI");
+    for (int k = 0; k < n; ++k) QCOMPARE(listColor(tvi, unsigned(k)), c.toneColors[k]);
+
+    auto* gray = child<Diagram>(&w, "diagramGray");
+    QCOMPARE(gray->yMax, 100.0);
+    QCOMPARE(gray->yLabel, QStringLiteral("%"));
+    for (int k = 0; k < n; ++k)
+      for (const DiagramPoint& p : gray->points(unsigned(k))) QVERIFY(p.y >= 0 && p.y <= 100.001);
+    QStringList legend;
+    for (const DiagramLegendEntry& e : gray->legend) legend << e.text;
+    QCOMPARE(legend.mid(0, n), c.channels);
+    // The reference diagonal is drawn only with its legend entry.
+    QCOMPARE(legend.size(), n + (c.reference ? 1 : 0));
+    QCOMPARE(gray->points(3).size() == 2, c.reference);
+    if (c.reference) QVERIFY(legend.last().startsWith(QStringLiteral("Linear reference")));
+
+    QCOMPARE(child<QWidget>(&w, "textTAC")->isHidden(), !c.totalInk);
+    QCOMPARE(child<QWidget>(&w, "textLabelTAC")->isHidden(), !c.totalInk);
+    QCOMPARE(child<QWidget>(&w, "textLabelKMax")->isHidden(), !c.kRows);
+  }
+}
+
+// A window without a profile says how to open one on every chart; a loaded
+// profile replaces the text with the chart.
+void AnalysisTabsTest::chartsSayHowToOpenAProfile() {
+  ProfileInfoForm w;
+  w.show();
+  for (const char* name : CHARTS) {
+    auto* d = child<Diagram>(&w, name);
+    QVERIFY2(d, name);
+    QVERIFY2(d->emptyText.contains(QStringLiteral("Ctrl+O")), name);
+    QVERIFY2(d->emptyText.contains(QStringLiteral("drop")), name);
+  }
+  QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
+  auto* tabs = child<QTabWidget>(&w, "tabWidget");
+  tabs->setCurrentWidget(child<QWidget>(&w, "tabAccuracy"));
+  for (const char* name : CHARTS) QVERIFY2(child<Diagram>(&w, name)->emptyText.isEmpty(), name);
+}
+
+// Hovering a curve reads its point off: tone value at a percentage, every
+// ink at an L*, where a line of the slice started and landed.
+void AnalysisTabsTest::hoverReadouts() {
   ProfileInfoForm w;
   w.resize(900, 700);
   w.show();
-  w.setProfile(path);
-  QCOMPARE(w.windowTitle(), QStringLiteral("default_cmyk.icc \u2014 Gamutry"));
+  QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
+  auto* tabs = child<QTabWidget>(&w, "tabWidget");
+
+  tabs->setCurrentWidget(child<QWidget>(&w, "tabTVI"));
+  auto* tvi = child<Diagram>(&w, "diagramTVI");
+  const QString increase = QString::number(tvi->points(1)[25].y, 'f', 1);
+  QCOMPARE(readoutAt(tvi, 1, 25),
+           QStringLiteral("Magenta at tone value 50 %: increase %1 %").arg(increase));
+
+  tabs->setCurrentWidget(child<QWidget>(&w, "tabGray"));
+  auto* gray = child<Diagram>(&w, "diagramGray");
+  const QString text = readoutAt(gray, 3, 0);  // L* 0: 80 % CMY, 60 % black
+  QVERIFY2(text.startsWith(QStringLiteral("L* 0.0: Cyan 80.")), qPrintable(text));
+  QVERIFY2(text.contains(QStringLiteral(", Black 60.")), qPrintable(text));
+
+  QVERIFY(loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)));
+  tabs->setCurrentWidget(child<QWidget>(&w, "tabMapping"));
+  child<SpinLineEdit>(&w, "lineEditMapHue")->setText(QStringLiteral("30"));
+  w.updateMap();
+  auto* map = child<DiagramLAB>(&w, "diagramMap");
+  // L* 50, C* 30 lies inside the gamut: it stays where it is.
+  QCOMPARE(readoutAt(map, 5, 16), QStringLiteral("L* 50.0, C* 30.0 maps to L* 50.0, C* 30.0"));
+  // C* 120 at L* 50 lies outside and is pulled in to the gamut's edge,
+  // where the clipped colours of the L* 50 line land too: the readout names
+  // one of them, and where they all land.
+  const DiagramPoint& edge = map->points(23)[27];
+  QVERIFY(edge.x < 61.0);
+  const QString out = readoutAt(map, 23, 27);
+  QVERIFY2(out.startsWith(QStringLiteral("L* 50.0, C* ")), qPrintable(out));
+  QVERIFY2(out.endsWith(QStringLiteral(" maps to L* %1, C* %2")
+                            .arg(QString::number(edge.y, 'f', 1), QString::number(edge.x, 'f', 1))),
+           qPrintable(out));
+
+  tabs->setCurrentWidget(child<QWidget>(&w, "tabAccuracy"));
+  auto* histogram = child<Diagram>(&w, "diagramAccuracyHistogram");
+  QVERIFY(histogram->points(1).size() > 2);
+  const QString bin = readoutAt(histogram, 1, 1);
+  QVERIFY2(
+      QRegularExpression(QStringLiteral("^\u0394E00 0\\.00 to \\d+\\.\\d\\d: \\d+\\.\\d % of the "
+                                        "samples$"))
+          .match(bin)
+          .hasMatch(),
+      qPrintable(bin));
+  auto* balance = child<Diagram>(&w, "diagramAccuracyGray");
+  QVERIFY(readoutAt(balance, 0, 0).startsWith(QStringLiteral("L* ")));
+}
+
+// The tone value chart's y labels stay apart and off the captions however
+// far a correction factor stretches the range, at the window's sizes.
+void AnalysisTabsTest::toneValueAxisAtAnyCorrection() {
+  ProfileInfoForm w;
+  w.show();
+  QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
+  child<QTabWidget>(&w, "tabWidget")->setCurrentWidget(child<QWidget>(&w, "tabTVI"));
+  auto* d = child<Diagram>(&w, "diagramTVI");
+  const char* fields[] = {"lineEditCorrTVIDev1", "lineEditCorrTVIDev2", "lineEditCorrTVIDev3",
+                          "lineEditCorrTVIDev4"};
+  for (const QSize& size : {QSize(900, 552), QSize(1366, 768), QSize(760, 520)}) {
+    w.resize(size);
+    for (const char* factor : {"1", "3", "20"}) {
+      for (const char* f : fields) child<QLineEdit>(&w, f)->setText(QLatin1String(factor));
+      w.updateTVI();
+      d->grab();
+      const QString where = QStringLiteral("%1x%2, factor %3")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(QLatin1String(factor));
+      QString why;
+      QVERIFY2(labelsApart(d, &why), qPrintable(where + QStringLiteral(": ") + why));
+      QVERIFY2(d->axisLayout().yTickLabels.size() >= 3, qPrintable(where));
+      QVERIFY2(d->axisLayout().yTickLabels.size() <= 15, qPrintable(where));
+      QVERIFY2(!d->axisLayout().xTitle.isNull() && !d->axisLayout().yTitle.isNull(),
+               qPrintable(where));
+    }
+  }
+}
+
+// The slice tells source lines (the grid) from mapped ones, cases its light
+// lines, and can draw C* and L* on equal scales.
+void AnalysisTabsTest::mappingLegendCasingAndEqualScales() {
+  ProfileInfoForm w;
+  w.resize(1000, 600);
+  w.show();
+  QVERIFY(loadModel(w, settingsDir_.path(), "slice.icc", analysistest::sliceProfile(60)));
+  child<QTabWidget>(&w, "tabWidget")->setCurrentWidget(child<QWidget>(&w, "tabMapping"));
+  auto* d = child<DiagramLAB>(&w, "diagramMap");
+  QCOMPARE(d->legend.size(), size_t(3));
+  QVERIFY(d->legend[0].text.startsWith(QStringLiteral("Grid")));
+  // L* 50 and lighter are cased, darker lines are not.
+  for (unsigned k = 0; k < 11; ++k) QCOMPARE(d->list(k).casing.isValid(), k >= 5);
+  d->grab();
+  QVERIFY(d->sx() > 1.5 * d->sy());  // a wide window stretches C*
+  auto* equal = child<QCheckBox>(&w, "checkBoxMapEqualScales");
+  QVERIFY(equal && equal->isVisible());
+  equal->setChecked(true);
+  d->grab();
+  QVERIFY(std::fabs(d->sx() - d->sy()) < 0.02 * d->sx());
+  QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
+  QVERIFY(w.grab().save(QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/mapping-equal-scales.png")));
+  equal->setChecked(false);
+}
+
+// A profile with proofing tables only opens: tone value increase works, the
+// separating tabs say why they are empty, the Gamut tab measures the A2B.
+void AnalysisTabsTest::proofingOnlyProfile() {
+  ProfileInfoForm w;
+  w.resize(900, 700);
+  w.show();
+  w.setProfile(sample("proof-cmyk.icc"));
+  QCOMPARE(w.windowTitle(), QStringLiteral("proof-cmyk.icc \u2014 Gamutry"));
+  auto* tvi = child<Diagram>(&w, "diagramTVI");
+  QVERIFY(tvi->emptyText.isEmpty());
+  for (unsigned k = 0; k < 4; ++k) QCOMPARE(tvi->points(k).size(), size_t(51));
+
+  for (const char* name : {"diagramGray", "diagramMap"}) {
+    auto* d = child<Diagram>(&w, name);
+    QVERIFY2(d->emptyText.contains(QStringLiteral("no separation (B2A) tables")), name);
+    for (unsigned k = 0; k < d->numLists(); ++k) QCOMPARE(d->points(k).size(), size_t(0));
+  }
+  QCOMPARE(child<QLabel>(&w, "textLabelTAC")->text(), QStringLiteral("-"));
+  QVERIFY(!child<QComboBox>(&w, "comboBoxGrayIntent")->isEnabled());
+  QVERIFY(!child<QComboBox>(&w, "comboBoxMapIntent")->isEnabled());
+  // The intent slots run without a converter and without a note of failure.
+  child<QComboBox>(&w, "comboBoxGrayIntent")->setCurrentIndex(0);
+  w.grayIntentChange();
+  w.mapIntentChange();
+  QCOMPARE(QSettings().value(QStringLiteral("/Quorvane/Gamutry/lastGrayIntent")).toInt(), 0);
+
+  auto* tabs = child<QTabWidget>(&w, "tabWidget");
+  tabs->setCurrentWidget(child<QWidget>(&w, "tabAccuracy"));
+  QVERIFY(child<Diagram>(&w, "diagramAccuracyHistogram")
+              ->emptyText.contains(QStringLiteral("no separation (B2A) tables")));
+  tabs->setCurrentWidget(child<QWidget>(&w, "tabGamut"));
+  QTRY_VERIFY(child<QLabel>(&w, "textLabelGamutVolume")->text() != QStringLiteral("-"));
+
+  // The next profile with separation tables brings everything back.
+  w.setProfile(sample("press-cmyk.icc"));
+  QVERIFY(child<Diagram>(&w, "diagramGray")->emptyText.isEmpty());
+  QVERIFY(child<QComboBox>(&w, "comboBoxGrayIntent")->isEnabled());
+  QCOMPARE(child<Diagram>(&w, "diagramGray")->points(0).size(), size_t(250));
+}
+
+// Pictures of every tab for a person to look at (build/screenshots/): a
+// first start, a CMYK press, an RGB printer, a display, a gray press and a
+// proofing-only press, at the window's default size and at 1366 x 768; and
+// a readout on each chart with its tip.
+void AnalysisTabsTest::screenshots() {
+  QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
+  const QString dir = QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/");
+  const struct {
+    const char* name;
+    QString path;
+  } profiles[] = {{"first-start", QString()},
+                  {"press-cmyk", sample("press-cmyk.icc")},
+                  {"printer-rgb", sample("printer-rgb.icc")},
+                  {"display-srgb", QStringLiteral("/usr/share/color/icc/colord/sRGB.icc")},
+                  {"press-gray", sample("press-gray.icc")},
+                  {"proof-cmyk", sample("proof-cmyk.icc")}};
+  for (const auto& p : profiles) {
+    if (!p.path.isEmpty() && !QFileInfo::exists(p.path)) continue;
+    for (const QSize& size : {QSize(), QSize(1366, 768)}) {
+      ProfileInfoForm w;
+      if (size.isValid()) w.resize(size);
+      w.show();
+      if (!p.path.isEmpty()) w.setProfile(p.path);
+      child<SpinLineEdit>(&w, "lineEditMapHue")->setText(QStringLiteral("250"));
+      w.updateMap();
+      auto* tabs = child<QTabWidget>(&w, "tabWidget");
+      const QString suffix =
+          size.isValid() ? QStringLiteral("-1366x768") : QStringLiteral("-default");
+      for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString tab = tabs->widget(i)->objectName();
+        QVERIFY(w.grab().save(dir + QLatin1String(p.name) + QLatin1Char('-') + tab + suffix +
+                              QStringLiteral(".png")));
+      }
+    }
+  }
+
+  // The readout over each chart of the press, with the tip pasted beside the
+  // marked point.
+  ProfileInfoForm w;
+  w.resize(1366, 768);
+  w.show();
+  w.setProfile(sample("press-cmyk.icc"));
   child<SpinLineEdit>(&w, "lineEditMapHue")->setText(QStringLiteral("250"));
   w.updateMap();
-  QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
   auto* tabs = child<QTabWidget>(&w, "tabWidget");
-  const char* names[] = {"tone-value", "gray", "mapping"};
-  for (int i = 1; i <= 3; ++i) {
-    tabs->setCurrentIndex(i);
-    QVERIFY(w.grab().save(QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/") + QLatin1String(names[i - 1]) +
-                          QStringLiteral("-default_cmyk.png")));
+  const struct {
+    const char *tab, *chart;
+    unsigned list, index;
+  } hovers[] = {{"tabTVI", "diagramTVI", 1, 20},
+                {"tabGray", "diagramGray", 0, 120},
+                {"tabMapping", "diagramMap", 7, 30},
+                {"tabAccuracy", "diagramAccuracyHistogram", 1, 3}};
+  for (const auto& h : hovers) {
+    tabs->setCurrentWidget(child<QWidget>(&w, h.tab));
+    QCoreApplication::processEvents();
+    auto* d = child<Diagram>(&w, h.chart);
+    d->grab();
+    const DiagramPoint& p = d->points(h.list)[h.index];
+    const QPoint at(d->px(p.x), d->py(p.y));
+    d->tip()->showTipAt(at, d->mapToGlobal(at));
+    QImage image = w.grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->inherits("QTipLabel") && top->isVisible())
+        painter.drawPixmap(d->mapTo(&w, at) + QPoint(12, 16), top->grab());
+    painter.end();
+    QVERIFY(image.save(dir + QStringLiteral("readout-") + QLatin1String(h.chart) +
+                       QStringLiteral(".png")));
   }
 }
 

@@ -314,14 +314,10 @@ void GamutTabTest::refusedComparisonKeepsTheState() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a profile at all, just some text that is long enough to be read");
   }
-  const QString noSeparation =
-      generate("no-b2a.icc", {"--space", "cmyk", "--b2a", "none", "--no-gamt"});
-  QVERIFY(!noSeparation.isEmpty());
   const struct {
     QString path, title;
   } cases[] = {{dir_.filePath("missing.icc"), "Failed to open file"},
                {text, "Failed to read profile"},
-               {noSeparation, "Internal error"},
                {QString(), QString()}};
   for (const auto& c : cases) {
     messages_.clear();
@@ -341,6 +337,17 @@ void GamutTabTest::refusedComparisonKeepsTheState() {
     QVERIFY(child<GamutView>(&w, "gamutView")->hasWireframe());
   }
   QCOMPARE(w.windowTitle(), QStringLiteral("cmyk.icc \u2014 Gamutry"));
+
+  // A proofing-only profile (no separation tables) has a gamut to compare.
+  const QString noSeparation =
+      generate("no-b2a.icc", {"--space", "cmyk", "--b2a", "none", "--no-gamt"});
+  QVERIFY(!noSeparation.isEmpty());
+  messages_.clear();
+  dialogAnswers_ << noSeparation;
+  compare->click();
+  QVERIFY(messages_.isEmpty());
+  QVERIFY(tab.comparing());
+  QCOMPARE(labelText(&w, "textLabelGamutOtherName"), QStringLiteral("no-b2a.icc"));
 }
 
 // Pictures for a person to look at: the tab on Ghostscript's press profile,

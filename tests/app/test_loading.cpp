@@ -242,10 +242,13 @@ void LoadingTest::refusalsKeepThePreviousProfile_data() {
   row("B2A tables only",
       write(QStringLiteral("b2a.icc"), profileImage({{"B2A0", b2a}, {"B2A1", b2a}, {"B2A2", b2a}})),
       "No A2B tables found", QStringLiteral("Profile does not have A2B tables"), false);
-  row("A2B but no B2A", write(QStringLiteral("a2b.icc"), profileImage({{"A2B0", a2bBlock(4)}})),
-      "Internal error", QStringLiteral("Failed to prepare profile converter"), true);
   Bytes cut = a2bBlock(4);
   cut.resize(200);
+  Bytes cutB2A = b2aBlock(4);
+  cutB2A.resize(200);
+  row("damaged B2A table",
+      write(QStringLiteral("cutB2A.icc"), profileImage({{"A2B0", a2bBlock(4)}, {"B2A0", cutB2A}})),
+      "Internal error", QStringLiteral("Failed to prepare profile converter"), true);
   row("damaged A2B table",
       write(QStringLiteral("cutA2B.icc"), profileImage({{"A2B0", cut}, {"B2A0", b2aBlock(4)}})),
       "Internal error", QStringLiteral("Failed to prepare profile converter"), true);
@@ -317,7 +320,10 @@ void LoadingTest::failedPreparationInAnEmptyWindow() {
   ProfileInfoForm window;
   const QString title = window.windowTitle();
   StderrCapture capture;
-  window.setProfile(write(QStringLiteral("a2bOnly.icc"), profileImage({{"A2B0", a2bBlock(4)}})));
+  Bytes cutB2A = b2aBlock(4);
+  cutB2A.resize(200);
+  window.setProfile(
+      write(QStringLiteral("cutB2A.icc"), profileImage({{"A2B0", a2bBlock(4)}, {"B2A0", cutB2A}})));
   const QString err = capture.text();
   QCOMPARE(messages_.size(), 1);
   QCOMPARE(messages_[0].title, QStringLiteral("Internal error"));
@@ -515,7 +521,7 @@ void LoadingTest::deviceSpaceCaptions() {
   window.setProfile(write(QStringLiteral("rgb.icc"), rgbImage()));
   QVERIFY(messages_.isEmpty());
   QCOMPARE(labelText(&window, "textLabelDeviceSpace"), QStringLiteral("RGB"));
-  QCOMPARE(rows(), (QStringList{"Cyan", "Magenta", "Yellow", "hidden"}));
+  QCOMPARE(rows(), (QStringList{"Red", "Green", "Blue", "hidden"}));
 
   window.setProfile(write(QStringLiteral("cmyk.icc"), profileImage(cmykTags())));
   QCOMPARE(labelText(&window, "textLabelDeviceSpace"), QStringLiteral("CMYK"));
@@ -628,9 +634,11 @@ void LoadingTest::generatedProfiles_data() {
                                << QStringList{"Single table (A2B0)|CLUT (5x5x5) 16 bit", "|", "|",
                                               "Single table (B2A0)|CLUT (9x9x9) 16 bit", "|", "|"}
                                << QStringList{"Display"};
+  // Proofing-only: accepted, its separation rows empty.
   QTest::newRow("no separation table")
-      << QStringList{"--a2b", "0", "--b2a", "none"} << QStringLiteral("Internal error") << QString()
-      << QStringList() << QStringList();
+      << QStringList{"--a2b", "0", "--b2a", "none"} << QString() << "CMYK"
+      << QStringList{"Single table (A2B0)" + p5, "|", "|", "|", "|", "|"}
+      << QStringList{"Synthetic CMYK printer (gamutry-mkprofile)"};
 }
 
 void LoadingTest::generatedProfiles() {

@@ -58,6 +58,10 @@ QByteArray image(const std::vector<Tag>& tags, const char* cls, const char* spac
 // Each check of the header and the tag list, with the first failing one
 // reported when a profile has several faults.
 TEST_F(ProfileCheckTest, RejectionsCarryTheirTitleAndText) {
+  // A separation table cut short (a proofing-only profile, with no B2A
+  // table at all, is accepted).
+  Bytes cutB2A = b2aBlock(4);
+  cutB2A.resize(200);
   const struct Case {
     const char* name;
     std::vector<Tag> tags;
@@ -91,8 +95,8 @@ TEST_F(ProfileCheckTest, RejectionsCarryTheirTitleAndText) {
        "Profile does not have Lab as profile connection space, but 'Luv '"},
       {"gray printer with CMYK tables", cmykTags(), "prtr", "GRAY", "Lab ", "Internal error",
        "Failed to prepare profile converter"},
-      {"A2B but no B2A",
-       {{"A2B0", a2bBlock(4)}},
+      {"A2B and a damaged B2A",
+       {{"A2B0", a2bBlock(4)}, {"B2A0", cutB2A}},
        "prtr",
        "CMYK",
        "Lab ",

@@ -47,13 +47,21 @@ TEST(DiagramLAB, MappingViewWithoutReferenceDrawsFillAndListsOnly) {
   d.appendPoint(5, 0, 50, 0);
   d.appendPoint(5, 120, 50, 0);
   const QImage image = renderAt(d, W, H);
-  EXPECT_EQ(pixel(image, 40, 30), rgb(128, 128, 128));  // fill
-  EXPECT_EQ(pixel(image, 200, 120), rgb(0, 255, 0));    // L* 50 line, pixel row 120
-  EXPECT_EQ(pixel(image, 347, 120), rgb(255, 0, 0));    // list 23 at (100, 50), drawn last
-  EXPECT_EQ(pixel(image, L, 100), rgb(0, 0, 0));        // list 11 on the left edge
-  EXPECT_EQ(pixel(image, R, T), rgb(100, 100, 100));    // frame
+  // The caption "C" goes past the last label "120": the plot gives up the
+  // pixels it needs on the right, so positions come from the painted geometry.
+  const QRect plot = d.axisLayout().plot;
+  const int l = plot.left(), t = plot.top(), r = plot.right(), b = plot.bottom();
+  EXPECT_LE(std::abs(l - L), 4);
+  EXPECT_EQ(t, T);
+  EXPECT_EQ(b, B);
+  EXPECT_LE(R - r, 4);
+  EXPECT_EQ(pixel(image, 40, 30), rgb(128, 128, 128));           // fill
+  EXPECT_EQ(pixel(image, 200, d.py(50)), rgb(0, 255, 0));        // L* 50 line
+  EXPECT_EQ(pixel(image, d.px(100), d.py(50)), rgb(255, 0, 0));  // list 23 at (100, 50), drawn last
+  EXPECT_EQ(pixel(image, l, 100), rgb(0, 0, 0));                 // list 11 on the left edge
+  EXPECT_EQ(pixel(image, r, t), rgb(100, 100, 100));             // frame
   // No contour: the only black inside the plot is list 11 on the left edge.
-  EXPECT_EQ(countDark(image, QRect(L + 2, T + 1, R - L - 3, B - T - 1), 60), 0);
+  EXPECT_EQ(countDark(image, QRect(l + 2, t + 1, r - l - 3, b - t - 1), 60), 0);
   EXPECT_EQ(d.view(), 3);
 }
 

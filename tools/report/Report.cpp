@@ -24,6 +24,8 @@ namespace {
 
 const char* const intentNames[3] = {"Perceptual", "Relative colorimetric", "Saturation"};
 
+const char* const NO_SEPARATION = "no separation (B2A) tables";
+
 // The log as the window leaves it after a failure: on standard error, then empty.
 void dumpAndClear() {
   dumpLog();
@@ -111,7 +113,8 @@ QJsonObject grayIntent(ProfileSession& session, int intent) {
   if (gray->usesMatrixTRC() || gray->usesGrayTRC()) {
     o["invertedCurves"] = true;  // no table: no nodes to find the limits on
   } else if (computeInkLimits(gray->interpolator(), &ink) == 0) {
-    o["totalInk"] = number(shownTotalInk(ink, device));
+    // An RGB device's values are light, not ink: null, as the window's "-".
+    o["totalInk"] = device.hasTotalInk ? number(shownTotalInk(ink, device)) : QJsonValue();
     if (device.hasBlack) o["blackMax"] = number(ink.blackMax);
   }
   GraySeparation gs;
@@ -221,9 +224,15 @@ QString joined(const QJsonArray& values, int decimals) {
   return parts.join(QLatin1Char(' '));
 }
 
+// A section a proofing-only profile has nothing for.
+QString absentText(const QJsonObject& section) {
+  return QStringLiteral("  absent: %1\n").arg(section["reason"].toString());
+}
+
 QString accuracyText(const QJsonObject& figures) {
   QString t = QStringLiteral(
       "Accuracy (CIEDE2000 of the device grid proofed by A2B1, separated and proofed again):\n");
+  if (figures["absent"].toBool()) return t + absentText(figures);
   const QJsonArray intents = figures["intents"].toArray();
   if (intents.isEmpty()) t += QStringLiteral("  (no separation table)\n");
   for (const QJsonValue& i : figures["refused"].toArray())
@@ -316,13 +325,22 @@ QJsonObject reportProfile(const QString& path, const ReportOptions& options) {
   report["general"] = general(*session.profile(), device, path);
   report["toneValueIncrease"] = toneValues(session.tviConverter(), device, options.corrections);
 
-  QJsonArray intents;
-  for (int i = 0; i < 3; ++i) intents.append(grayIntent(session, i));
-  report["graySeparation"] =
-      QJsonObject{{"selectedIntent", options.grayIntent}, {"intents", intents}};
-  report["gamutMapping"] =
-      slice(session.mapConverter(), session.tviConverter(), options.mapIntent, options.hue);
-  if (options.accuracy) report["accuracy"] = accuracy(session);
+  if (session.hasSeparation()) {
+    QJsonArray intents;
+    for (int i = 0; i < 3; ++i) intents.append(grayIntent(session, i));
+    report["graySeparation"] =
+        QJsonObject{{"selectedIntent", options.grayIntent}, {"intents", intents}};
+    report["gamutMapping"] =
+        slice(session.mapConverter(), session.tviConverter(), options.mapIntent, options.hue);
+    if (options.accuracy) report["accuracy"] = accuracy(session);
+  } else {
+    // Proofing-only: nothing goes back to the device, so the sections that
+    // separate are there, marked absent, with the reason.
+    const QJsonObject absent{{"absent", true}, {"reason", QString::fromLatin1(NO_SEPARATION)}};
+    report["graySeparation"] = absent;
+    report["gamutMapping"] = absent;
+    if (options.accuracy) report["accuracy"] = absent;
+  }
   if (options.gamut || options.compare)
     report["gamut"] = gamut(*session.profile(), options.mapIntent, options.compare);
   if (options.tags) addTags(report, path);
@@ -406,6 +424,7 @@ QString reportText(const QJsonObject& r) {
 
   const QJsonObject gray = r["graySeparation"].toObject();
   t += QStringLiteral("Gray separation:\n");
+  if (gray["absent"].toBool()) t += absentText(gray);
   const int selected = gray["selectedIntent"].toInt();
   for (const QJsonValue& iv : gray["intents"].toArray()) {
     const QJsonObject i = iv.toObject();
@@ -421,7 +440,10 @@ QString reportText(const QJsonObject& r) {
       t += QStringLiteral("inverted tone curves, no table for total ink\n");
       continue;
     }
-    t += QStringLiteral("total ink %1%").arg(fixed(i["totalInk"]));
+    if (!i["totalInk"].isNull())
+      t += QStringLiteral("total ink %1%").arg(fixed(i["totalInk"]));
+    else
+      t += QStringLiteral("no total ink (device values are not ink)");
     if (i.contains("blackMax")) t += QStringLiteral(", K max %1%").arg(fixed(i["blackMax"]));
     if (i.contains("kStartL"))
       t += QStringLiteral(", K start %1 L* / %2 %C").arg(fixed(i["kStartL"]), fixed(i["kStartC"]));
@@ -429,9 +451,12 @@ QString reportText(const QJsonObject& r) {
   }
 
   const QJsonObject map = r["gamutMapping"].toObject();
-  t += QStringLiteral("Gamut mapping, intent %1, hue %2 (C*, L* where each line lands):\n")
-           .arg(map["intent"].toInt())
-           .arg(fixed(map["hue"]));
+  if (map["absent"].toBool())
+    t += QStringLiteral("Gamut mapping:\n") + absentText(map);
+  else
+    t += QStringLiteral("Gamut mapping, intent %1, hue %2 (C*, L* where each line lands):\n")
+             .arg(map["intent"].toInt())
+             .arg(fixed(map["hue"]));
   auto line = [&t](const QString& caption, const QJsonArray& points) {
     t += QStringLiteral("  %1:").arg(caption, -8);
     for (const QJsonValue& p : points) {

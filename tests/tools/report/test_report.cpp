@@ -397,6 +397,67 @@ TEST(Report, TextOfDisplayAndGrayProfiles) {
   EXPECT_EQ(r.err, "");  // nothing failed, so no engine log
 }
 
+// Each device in its own terms: channel names, total ink only where device
+// values are ink; a proofing-only profile is accepted with the separating
+// sections marked absent and the rest of the report as for any profile.
+TEST(Report, DeviceNamesAndProofingOnlyProfiles) {
+  const std::string samples = std::string(GAMUTRY_SAMPLES_DIR) + "/";
+  const struct {
+    const char* file;
+    QStringList channels;
+    bool totalInk;
+  } cases[] = {{"press-cmyk.icc", {"Cyan", "Magenta", "Yellow", "Black"}, true},
+               {"printer-rgb.icc", {"Red", "Green", "Blue"}, false},
+               {"display-rgb.icc", {"Red", "Green", "Blue"}, false},
+               {"press-gray-v4.icc", {"Gray"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun r = report("--format json " + samples + c.file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonObject o = jsonReports(r)[0].toObject();
+    QStringList names;
+    for (const QJsonValue& ch : o["toneValueIncrease"]["channels"].toArray())
+      names << ch["name"].toString();
+    EXPECT_EQ(names, c.channels);
+    for (const QJsonValue& i : o["graySeparation"]["intents"].toArray()) {
+      ASSERT_TRUE(i.toObject().contains("totalInk"));
+      EXPECT_EQ(i["totalInk"].isDouble(), c.totalInk);
+      EXPECT_EQ(i["totalInk"].isNull(), !c.totalInk);
+    }
+  }
+  const ToolRun rgbText = report(samples + "printer-rgb.icc");
+  EXPECT_NE(rgbText.out.find("  Red  "), std::string::npos);
+  EXPECT_NE(rgbText.out.find("no total ink (device values are not ink)"), std::string::npos);
+  EXPECT_EQ(rgbText.out.find("Cyan"), std::string::npos);
+
+  const std::string proof = samples + "proof-cmyk.icc";
+  const ToolRun json = report("--format json --accuracy --gamut " + proof);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const QJsonObject o = jsonReports(json)[0].toObject();
+  EXPECT_TRUE(o["accepted"].toBool());
+  EXPECT_TRUE(o["general"]["separationTables"].toArray().isEmpty());
+  EXPECT_FALSE(o["general"]["proofingTables"].toArray().isEmpty());
+  const QJsonArray channels = o["toneValueIncrease"]["channels"].toArray();
+  ASSERT_EQ(channels.size(), 4);
+  for (const QJsonValue& ch : channels) EXPECT_TRUE(ch["drawn"].toBool());
+  for (const char* section : {"graySeparation", "gamutMapping", "accuracy"}) {
+    SCOPED_TRACE(section);
+    const QJsonObject s = o[section].toObject();
+    EXPECT_TRUE(s["absent"].toBool());
+    EXPECT_EQ(s["reason"].toString(), QStringLiteral("no separation (B2A) tables"));
+  }
+  EXPECT_GT(o["gamut"]["volume"].toDouble(), 1000.0);  // measured on the A2B table
+
+  const ToolRun text = report("--accuracy " + proof);
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* line : {"Separation tables:\n  (none)\n",
+                           "Gray separation:\n  absent: no separation (B2A) tables\n",
+                           "Gamut mapping:\n  absent: no separation (B2A) tables\n",
+                           "separated and proofed again):\n  absent: no separation (B2A) tables\n"})
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+  EXPECT_EQ(text.err, "");
+}
+
 // --tags: the tag list of the inventory, in both forms; every key the report
 // promises on a profile with every kind of tag and a refused one; a profile
 // the window rejects is still listed when the engine reads it.
