@@ -186,6 +186,7 @@ void ColourLookup::judgeGamut(LookupResult* out) const {
     gamt_->convert(in, &flag, 1, 0, 0);
     out->gamtValue = flag / 65535.0;
     out->gamutBy = LookupResult::GamutBy::GamtTag;
-    out->gamut = out->gamtValue > 0.5 ? LookupResult::Gamut::Out : LookupResult::Gamut::In;
+    out->gamut = out->gamtValue > ColourLookup::GAMT_ZERO ? LookupResult::Gamut::Out
+                                                          : LookupResult::Gamut::In;
   }
 }

@@ -26,9 +26,11 @@
 // colorimetric proof of the entered device values.
 //
 // Gamut: through the profile's 'gamt' table where it has one that the
-// converter evaluates (out of gamut where the table gives more than half of
-// full scale), otherwise by the relative colorimetric round trip: out of
-// gamut where its CIEDE2000 exceeds ROUND_TRIP_LIMIT.
+// converter evaluates (0 in gamut, anything more out, as the table's nodes
+// say: between in-gamut nodes the table interpolates to 0, while a colour
+// between an in-gamut and an out-of-gamut node already comes back from the
+// round trip by more than about 1.5 ΔE00 on the generated press), otherwise by the relative
+// colorimetric round trip: out of gamut where its CIEDE2000 exceeds ROUND_TRIP_LIMIT.
 //
 // Every converter speaks Lab (LabConverter), whatever the connection space.
 // Values are neither rounded nor clamped (the converters' double path).
@@ -80,6 +82,8 @@ class ColourLookup {
   // CIEDE2000 of the round trip above which a colour counts as out of gamut
   // when the profile has no gamt table.
   static constexpr double ROUND_TRIP_LIMIT = 1.0;
+  // The gamt output (0..1) that still counts as 0: half a 16-bit code.
+  static constexpr double GAMT_ZERO = 0.5 / 65535.0;
 
   // Prepares the converters on `profile` (borrowed; it must outlive this).
   // Tables that fail to prepare are left out; ready() tells whether the

@@ -2,9 +2,11 @@
 
 #include "AccuracyTab.h"
 #include "AppSettings.h"
+#include "Diagram.h"
 #include "GamutMappingTab.h"
 #include "GamutTab.h"
 #include "GraySeparationTab.h"
+#include "LookupTab.h"
 #include "QvrnFramework.h"
 #include "TagsTab.h"
 #include "ToneValueTab.h"
@@ -95,6 +97,15 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
     updateMap();
   });
   tagsTab_ = std::make_unique<TagsTab>(ui.tabWidget, ui.tabGeneral, session_);
+  lookupTab_ = std::make_unique<LookupTab>(ui.tabWidget, session_);
+  using Points = LookupTab::ChartPoints;
+  lookupTab_->watchChart(ui.diagramTVI, Points::ToneValue, tr("Tone value increase"));
+  lookupTab_->watchChart(ui.diagramGray, Points::GrayRamp, tr("Gray separation"));
+  lookupTab_->watchChart(ui.diagramMap, Points::HueSlice, tr("Gamut mapping"),
+                         [this] { return ui.lineEditMapHue->text().toDouble(); });
+  if (auto* chart =
+          accuracyTab_->page()->findChild<Diagram*>(QStringLiteral("diagramAccuracyGray")))
+    lookupTab_->watchChart(chart, Points::GrayRamp, tr("Gray balance"));
 
   readSettings();
   setAcceptDrops(true);

@@ -8,7 +8,9 @@
 // GamutMappingTab) to which the tab's slots forward. The Gamut tab
 // (GamutTab) and the Accuracy tab (AccuracyTab) build their own pages,
 // which the window places after Gamut mapping and tells of every accepted
-// profile. The Tags tab (TagsTab) follows General and lists every tag.
+// profile. The Tags tab (TagsTab) follows General and lists every tag; the
+// Lookup tab (LookupTab) comes last, and a point clicked on a chart loads
+// its colour there.
 //
 // Where the slots live:
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
@@ -30,6 +32,7 @@ class AccuracyTab;
 class GamutMappingTab;
 class GamutTab;
 class GraySeparationTab;
+class LookupTab;
 class TagsTab;
 class HueSpin;
 class ToneValueTab;
@@ -77,6 +80,8 @@ class ProfileInfoForm : public QMainWindow {
   const GamutTab& gamutTab() const { return *gamutTab_; }
   // The Tags tab's controller.
   const TagsTab& tagsTab() const { return *tagsTab_; }
+  // The Lookup tab's controller.
+  LookupTab& lookupTab() const { return *lookupTab_; }
 
  signals:
   void dropOpenDocuments(const QStringList& paths);
@@ -143,6 +148,7 @@ class ProfileInfoForm : public QMainWindow {
   std::unique_ptr<AccuracyTab> accuracyTab_;
   std::unique_ptr<GamutTab> gamutTab_;
   std::unique_ptr<TagsTab> tagsTab_;
+  std::unique_ptr<LookupTab> lookupTab_;
 
   static QList<ProfileInfoForm*> windows_;
 };

@@ -237,6 +237,30 @@ TEST(ColourLookupGamut, GamtTableOrRoundTrip) {
   }
 }
 
+// The gamt table and the round trip agree on the generated press, also near
+// the gamut's boundary, where the table interpolates between in-gamut (0)
+// and out-of-gamut nodes: any output above 0 is out.
+TEST(ColourLookupGamut, GamtAgreesWithRoundTrip) {
+  std::unique_ptr<csICCProfile> p = load(samplePath("press-cmyk"));
+  ASSERT_TRUE(p);
+  ColourLookup lookup(p.get(), analysistest::deviceOf(p->header().colorSpace(), 4));
+  const double colours[][3] = {{62, 35, -40},  {50, 60, 60},  {50, 0, 0},   {40, 50, 30},
+                               {70, -40, 20},  {30, 20, -40}, {80, 0, 60},  {20, 0, 0},
+                               {60, -60, -40}, {90, -10, 90}, {50, 70, 50}, {55, 60, -10}};
+  int out = 0;
+  for (const auto& lab : colours) {
+    LookupResult r;
+    ASSERT_TRUE(lookup.fromLab(lab, &r));
+    ASSERT_EQ(r.gamutBy, LookupResult::GamutBy::GamtTag);
+    EXPECT_EQ(r.gamut == LookupResult::Gamut::Out, r.roundTripDE > ColourLookup::ROUND_TRIP_LIMIT)
+        << lab[0] << " " << lab[1] << " " << lab[2] << ": gamt " << r.gamtValue << ", round trip "
+        << r.roundTripDE;
+    out += r.gamut == LookupResult::Gamut::Out;
+  }
+  EXPECT_GE(out, 4);
+  EXPECT_LE(out, 9);
+}
+
 // Values from damaged input: non-finite numbers are refused, device values
 // are clamped to the device's range.
 TEST(ColourLookupInput, NonFiniteRefusedDeviceClamped) {

@@ -339,13 +339,13 @@ void MainWindowTest::tabsInOrder() {
   ProfileInfoForm window;
   auto* tabs = child<QTabWidget>(&window, "tabWidget");
   QVERIFY(tabs);
-  QCOMPARE(tabs->count(), 7);
-  const char* names[] = {"tabGeneral", "tabTags",  "tabTVI",     "tabGray",
-                         "tabMapping", "tabGamut", "tabAccuracy"};
+  QCOMPARE(tabs->count(), 8);
+  const char* names[] = {"tabGeneral", "tabTags",  "tabTVI",      "tabGray",
+                         "tabMapping", "tabGamut", "tabAccuracy", "tabLookup"};
   const char* titles[] = {"General",         "Tags",          "Tone value increase",
                           "Gray separation", "Gamut mapping", "Gamut",
-                          "Accuracy"};
-  for (int i = 0; i < 7; ++i) {
+                          "Accuracy",        "Lookup"};
+  for (int i = 0; i < 8; ++i) {
     QCOMPARE(tabs->widget(i)->objectName(), QLatin1String(names[i]));
     QCOMPARE(tabs->tabText(i), QLatin1String(titles[i]));
   }
