@@ -107,6 +107,8 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
           accuracyTab_->page()->findChild<Diagram*>(QStringLiteral("diagramAccuracyGray")))
     lookupTab_->watchChart(chart, Points::GrayRamp, tr("Gray balance"));
 
+  setUpChartExport();
+
   readSettings();
   setAcceptDrops(true);
   // A profile dropped on a number field opens too, instead of pasting its path.

@@ -16,6 +16,7 @@
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
 //                            tab slots' forwards
 //   ProfileInfoFormLoad.cpp  setProfile, setParams (loading and the General tab)
+//   ProfileInfoFormCharts.cpp  the charts' export, File, Export chart…
 
 #include "HueColors.h"
 #include "ProfileSession.h"
@@ -29,6 +30,7 @@
 #include <memory>
 
 class AccuracyTab;
+class ChartExport;
 class GamutMappingTab;
 class GamutTab;
 class GraySeparationTab;
@@ -80,6 +82,12 @@ class ProfileInfoForm : public QMainWindow {
   const GamutTab& gamutTab() const { return *gamutTab_; }
   // The Tags tab's controller.
   const TagsTab& tagsTab() const { return *tagsTab_; }
+  // The chart File, Export chart… exports: the current tab's chart with the
+  // focus, else its first shown one; null on a tab without charts.
+  ChartExport* currentChart() const;
+  // The General tab's rows as text (caption, a tab, the values), as Ctrl+C
+  // and its context menu copy them.
+  QString generalText() const;
   // The Lookup tab's controller.
   LookupTab& lookupTab() const { return *lookupTab_; }
 
@@ -109,6 +117,7 @@ class ProfileInfoForm : public QMainWindow {
   void spinMap(bool on);
   void tabChanged(QWidget* newtab);
   void timerSpin();
+  void exportChart();
 
  protected:
   // Local files dragged onto the window are accepted and, when dropped, emitted
@@ -127,6 +136,9 @@ class ProfileInfoForm : public QMainWindow {
   void readSettings();
   void writeSettings() const;
   void connectWidgets();
+  // Every chart's export, File, Export chart… and the General tab's copy
+  // (ProfileInfoFormCharts.cpp).
+  void setUpChartExport();
   // General tab, filled in this order once a profile is accepted: device
   // space with the channel captions and count, the internal name and the
   // five private rows, the table list.
@@ -149,6 +161,7 @@ class ProfileInfoForm : public QMainWindow {
   std::unique_ptr<GamutTab> gamutTab_;
   std::unique_ptr<TagsTab> tagsTab_;
   std::unique_ptr<LookupTab> lookupTab_;
+  QAction* exportChartAction_ = nullptr;
 
   static QList<ProfileInfoForm*> windows_;
 };

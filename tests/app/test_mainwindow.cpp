@@ -371,21 +371,23 @@ void MainWindowTest::fileMenu() {
   QCOMPARE(menu->title(), QStringLiteral("&File"));
   QCOMPARE(window.menuBar()->objectName(), QStringLiteral("MenuBar"));
   const QList<QAction*> actions = menu->actions();
-  QCOMPARE(actions.size(), 4);
+  QCOMPARE(actions.size(), 6);
   struct Expected {
     const char *name, *text, *iconText, *shortcut;
   };
   const Expected expected[] = {{"fileOpenAction", "&Open...", "Open", "Ctrl+O"},
+                               {"fileExportChartAction", "&Export chart\u2026", "Export chart", ""},
+                               {nullptr, nullptr, nullptr, nullptr},
                                {"fileCloseAction", "Close", "Close", "Ctrl+W"},
                                {nullptr, nullptr, nullptr, nullptr},
                                {"fileExitAction", "E&xit", "Exit", ""}};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     if (!expected[i].name) {
       QVERIFY(actions[i]->isSeparator());
       continue;
     }
     QCOMPARE(actions[i]->objectName(), QLatin1String(expected[i].name));
-    QCOMPARE(actions[i]->text(), QLatin1String(expected[i].text));
+    QCOMPARE(actions[i]->text(), QString::fromUtf8(expected[i].text));
     QCOMPARE(actions[i]->iconText(), QLatin1String(expected[i].iconText));
     QCOMPARE(actions[i]->shortcut(), QKeySequence(QLatin1String(expected[i].shortcut)));
   }
