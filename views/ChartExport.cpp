@@ -114,15 +114,18 @@ bool ChartExport::savePng(const QString& path) const {
 
 bool ChartExport::saveSvg(const QString& path) const {
   if (!chart_) return false;
+  const ChartData d = data();
+  const QString title = d.title.isEmpty() ? title_ : d.title;
   QStringList names;
-  for (const ChartSeries& s : data().series) names << s.name;
+  for (const ChartSeries& s : d.series) names << s.name;
   QSvgGenerator svg;
   svg.setFileName(path);
   svg.setSize(chart_->size());
   svg.setViewBox(QRect(QPoint(), chart_->size()));
-  svg.setTitle(title_);
+  svg.setResolution(96);  // CSS pixels: a viewer shows the chart at its size on screen
+  svg.setTitle(title);
   svg.setDescription(
-      names.isEmpty() ? title_ : title_ + QStringLiteral(": ") + names.join(QStringLiteral("; ")));
+      names.isEmpty() ? title : title + QStringLiteral(": ") + names.join(QStringLiteral("; ")));
   QPainter painter;
   if (!painter.begin(&svg)) return false;
   painter.fillRect(QRect(QPoint(), chart_->size()),

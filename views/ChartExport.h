@@ -3,8 +3,8 @@
 
 // Charts that leave the program: any chart widget (a Diagram, the gamut
 // view) saved as a PNG image at its size on screen or as an SVG drawing
-// (QSvgGenerator; the chart's title and the names of its curves in the
-// drawing's title and description), and its numbers copied to the clipboard
+// (QSvgGenerator; the title of its data, such as "Gamut mapping at hue 250",
+// and the names of its curves in the drawing's title and description), and its numbers copied to the clipboard
 // as CSV. attach() gives a chart a context menu with the three ("Save as
 // PNG…", "Save as SVG…", "Copy data as CSV") and Ctrl+C (the standard Copy
 // keys) while it has focus; the window's File, "Export chart…" calls

@@ -184,7 +184,8 @@ void ChartExportTest::everyChartSavesAndCopies() {
     }
     QVERIFY2(!xml.hasError(), qPrintable(e->name() + QStringLiteral(": ") + xml.errorString()));
     QVERIFY(elements > 3);
-    QCOMPARE(title, e->title());
+    QCOMPARE(title, data.title);
+    QVERIFY(title.startsWith(e->title()));
     for (const ChartSeries& s : data.series) QVERIFY2(desc.contains(s.name), qPrintable(s.name));
 
     // The CSV holds exactly the numbers plotted, curve by curve.
