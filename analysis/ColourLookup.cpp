@@ -5,6 +5,7 @@
 
 #include "CIEDE2000.h"
 #include "LabConverter.h"
+#include "LogCapture.h"
 #include "csICCProfile.h"
 
 namespace {
@@ -82,6 +83,9 @@ void separate(Converter& separation, const double* lab, int channels, double* pe
 
 ColourLookup::ColourLookup(csICCProfile* profile, const DeviceKind& device)
     : channels_(device.channels) {
+  // Trying intents the profile has no table for logs the converters'
+  // refusals, which explain nothing here.
+  LogCapture quiet;
   if (!profile || channels_ < 1 || channels_ > DeviceKind::MAX_CHANNELS) return;
   for (int dir : {int(Converter::A2B), int(Converter::B2A)}) {
     std::vector<Table>& tables = dir == Converter::A2B ? a2b_ : b2a_;
@@ -113,6 +117,7 @@ ColourLookup::ColourLookup(csICCProfile* profile, const DeviceKind& device)
 ColourLookup::~ColourLookup() = default;
 
 bool ColourLookup::fromDevice(const double* percent, LookupResult* out) const {
+  LogCapture quiet;
   *out = LookupResult();
   if (!ready()) return false;
   double device[DeviceKind::MAX_CHANNELS] = {};
@@ -129,6 +134,7 @@ bool ColourLookup::fromDevice(const double* percent, LookupResult* out) const {
 }
 
 bool ColourLookup::fromLab(const double* lab, LookupResult* out) const {
+  LogCapture quiet;
   *out = LookupResult();
   if (!ready() || !std::isfinite(lab[0]) || !std::isfinite(lab[1]) || !std::isfinite(lab[2]))
     return false;

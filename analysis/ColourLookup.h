@@ -34,6 +34,8 @@
 //
 // Every converter speaks Lab (LabConverter), whatever the connection space.
 // Values are neither rounded nor clamped (the converters' double path).
+// The engine's log is left as it was: what preparing or converting logs is
+// dropped.
 // The relative colorimetric reference (the A2B rows' ΔE, the proof back,
 // the Lab or device values carried over) is intent 1 as the converter
 // takes it: A2B1, or A2B0 where the profile has no A2B1.

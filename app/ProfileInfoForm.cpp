@@ -5,6 +5,7 @@
 #include "Diagram.h"
 #include "GamutMappingTab.h"
 #include "GamutTab.h"
+#include "GamutView.h"
 #include "GraySeparationTab.h"
 #include "LookupTab.h"
 #include "QvrnFramework.h"
@@ -106,6 +107,8 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   if (auto* chart =
           accuracyTab_->page()->findChild<Diagram*>(QStringLiteral("diagramAccuracyGray")))
     lookupTab_->watchChart(chart, Points::GrayRamp, tr("Gray balance"));
+  if (auto* view = gamutTab_->page()->findChild<GamutView*>(QStringLiteral("gamutView")))
+    lookupTab_->watchGamut(view, tr("Gamut"));
 
   setUpChartExport();
 

@@ -120,7 +120,7 @@ class Diagram : public QFrame {
 
  signals:
   void selectedAsTip(uint minlist, uint pmin, double yval);
-  // A mouse press picked point `index` of list `list` (see findPoint).
+  // A left-button press picked point `index` of list `list` (see findPoint).
   void pointClicked(unsigned list, unsigned index);
 
  protected:

@@ -1,6 +1,7 @@
 #include "LookupTab.h"
 
 #include "Diagram.h"
+#include "GamutView.h"
 #include "LabToSrgb.h"
 #include "ProfileSession.h"
 
@@ -365,6 +366,15 @@ void LookupTab::watchChart(Diagram* chart, ChartPoints points, const QString& na
                        [this, chart, points, name, hue](unsigned list, unsigned index) {
                          chartClicked(*chart, points, name, hue ? hue() : 0.0, list, index);
                        }));
+}
+
+void LookupTab::watchGamut(GamutView* view, const QString& name) {
+  connections_.push_back(QObject::connect(
+      view, &GamutView::pointClicked, page_, [this, name](double L, double a, double b) {
+        const double lab[3] = {L, a, b};
+        setLab(lab, tr("From the %1 chart: L* %2, a* %3, b* %4")
+                        .arg(name, number(L, 1), number(a, 1), number(b, 1)));
+      }));
 }
 
 void LookupTab::chartClicked(const Diagram& chart, ChartPoints points, const QString& name,

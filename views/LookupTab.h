@@ -26,6 +26,7 @@
 #include "ColourLookup.h"
 
 class Diagram;
+class GamutView;
 class ProfileSession;
 class QDoubleSpinBox;
 class QLabel;
@@ -63,6 +64,8 @@ class LookupTab {
   enum class ChartPoints { ToneValue, GrayRamp, HueSlice };
   void watchChart(Diagram* chart, ChartPoints points, const QString& name,
                   std::function<double()> hue = {});
+  // A point of the gamut solid: the colour of the surface there.
+  void watchGamut(GamutView* view, const QString& name);
 
   QWidget* page() const { return page_; }
   // The last lookup; empty while no profile is held.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ std::vector<Case> cases() {
        {}},
   };
 }
+
+// Test names and failure messages show the case's name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ColourLookupAgainstLcms : public ::testing::TestWithParam<Case> {};
 

@@ -6,6 +6,7 @@
 
 #include "ColourLookup.h"
 #include "Diagram.h"
+#include "GamutView.h"
 #include "LookupTab.h"
 #include "ProfileInfoForm.h"
 #include "ToolRun.h"
@@ -78,6 +79,7 @@ class LookupTabTest : public QObject {
   void valuesAreTheLookupTools_data();
   void valuesAreTheLookupTools();
   void chartPointsLoadTheirColour();
+  void gamutPointsLoadTheirColour();
   void screenshots();
 
  private:
@@ -212,6 +214,37 @@ void LookupTabTest::chartPointsLoadTheirColour() {
   QVERIFY(!tab.fromDevice());
   QVERIFY(std::fabs(tab.result().lab[0] - q.y) < 0.006);
   QVERIFY(std::fabs(std::hypot(tab.result().lab[1], tab.result().lab[2]) - q.x) < 0.01);
+}
+
+// A click on the gamut solid loads the colour of its surface there: the
+// colour that the view places under the mouse.
+void LookupTabTest::gamutPointsLoadTheirColour() {
+  ProfileInfoForm w;
+  w.resize(900, 700);
+  w.show();
+  w.setProfile(SAMPLES + QStringLiteral("press-cmyk.icc"));
+  auto* tabs = child<QTabWidget>(&w, QStringLiteral("tabWidget"));
+  tabs->setCurrentWidget(child<QWidget>(&w, QStringLiteral("tabGamut")));
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  auto* view = child<GamutView>(&w, QStringLiteral("gamutView"));
+  QVERIFY(view->hasSolid());
+  const double neutral[3] = {50, 0, 0};
+  const QPoint at = view->positionOf(neutral).toPoint();
+  double lab[3];
+  QVERIFY(view->labAt(at, lab));
+  const QPointF back = view->positionOf(lab);
+  QVERIFY(std::fabs(back.x() - (at.x() + 0.5)) < 1e-3 &&
+          std::fabs(back.y() - (at.y() + 0.5)) < 1e-3);
+  // The face towards the viewer: lighter than the neutral point behind it
+  // as the view looks down on the solid.
+  QVERIFY(lab[0] > 50);
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, at);
+  const LookupTab& tab = w.lookupTab();
+  QVERIFY(!tab.fromDevice());
+  for (int i = 0; i < 3; ++i) QVERIFY(std::fabs(tab.result().lab[i] - lab[i]) <= 0.005);
+  // Beside the solid there is nothing to load.
+  QVERIFY(!view->labAt(QPoint(2, 2), lab));
 }
 
 void LookupTabTest::screenshots() {
