@@ -2,9 +2,12 @@
 
 #include "AccuracyTab.h"
 #include "AppSettings.h"
+#include "Diagram.h"
 #include "GamutMappingTab.h"
 #include "GamutTab.h"
+#include "GamutView.h"
 #include "GraySeparationTab.h"
+#include "LookupTab.h"
 #include "QvrnFramework.h"
 #include "TagsTab.h"
 #include "ToneValueTab.h"
@@ -126,6 +129,19 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
     updateMap();
   });
   tagsTab_ = std::make_unique<TagsTab>(ui.tabWidget, ui.tabGeneral, session_);
+  lookupTab_ = std::make_unique<LookupTab>(ui.tabWidget, session_);
+  using Points = LookupTab::ChartPoints;
+  lookupTab_->watchChart(ui.diagramTVI, Points::ToneValue, tr("Tone value increase"));
+  lookupTab_->watchChart(ui.diagramGray, Points::GrayRamp, tr("Gray separation"));
+  lookupTab_->watchChart(ui.diagramMap, Points::HueSlice, tr("Gamut mapping"),
+                         [this] { return ui.lineEditMapHue->text().toDouble(); });
+  if (auto* chart =
+          accuracyTab_->page()->findChild<Diagram*>(QStringLiteral("diagramAccuracyGray")))
+    lookupTab_->watchChart(chart, Points::GrayRamp, tr("Gray balance"));
+  if (auto* view = gamutTab_->page()->findChild<GamutView*>(QStringLiteral("gamutView")))
+    lookupTab_->watchGamut(view, tr("Gamut"));
+
+  setUpChartExport();
 
   readSettings();
   setAcceptDrops(true);

@@ -8,12 +8,15 @@
 // GamutMappingTab) to which the tab's slots forward. The Gamut tab
 // (GamutTab) and the Accuracy tab (AccuracyTab) build their own pages,
 // which the window places after Gamut mapping and tells of every accepted
-// profile. The Tags tab (TagsTab) follows General and lists every tag.
+// profile. The Tags tab (TagsTab) follows General and lists every tag; the
+// Lookup tab (LookupTab) comes last, and a point clicked on a chart loads
+// its colour there.
 //
 // Where the slots live:
 //   ProfileInfoForm.cpp      construction, menus, settings, windows, drops, the
 //                            tab slots' forwards
 //   ProfileInfoFormLoad.cpp  setProfile, setParams (loading and the General tab)
+//   ProfileInfoFormCharts.cpp  the charts' export, File, Export chart…
 
 #include "HueColors.h"
 #include "ProfileSession.h"
@@ -27,9 +30,11 @@
 #include <memory>
 
 class AccuracyTab;
+class ChartExport;
 class GamutMappingTab;
 class GamutTab;
 class GraySeparationTab;
+class LookupTab;
 class TagsTab;
 class HueSpin;
 class ToneValueTab;
@@ -100,6 +105,14 @@ class ProfileInfoForm : public QMainWindow {
   const GamutTab& gamutTab() const { return *gamutTab_; }
   // The Tags tab's controller.
   const TagsTab& tagsTab() const { return *tagsTab_; }
+  // The chart File, Export chart… exports: the current tab's chart with the
+  // focus, else its first shown one; null on a tab without charts.
+  ChartExport* currentChart() const;
+  // The General tab's rows as text (caption, a tab, the values), as Ctrl+C
+  // and its context menu copy them.
+  QString generalText() const;
+  // The Lookup tab's controller.
+  LookupTab& lookupTab() const { return *lookupTab_; }
 
  signals:
   void dropOpenDocuments(const QStringList& paths);
@@ -129,6 +142,7 @@ class ProfileInfoForm : public QMainWindow {
   void timerSpin();
   // Reads the file shown again (F5); a refused reload keeps what is shown.
   void reload();
+  void exportChart();
 
  protected:
   // Local files dragged onto the window are accepted and, when dropped, emitted
@@ -152,6 +166,9 @@ class ProfileInfoForm : public QMainWindow {
   void readSettings();
   void writeSettings() const;
   void connectWidgets();
+  // Every chart's export, File, Export chart… and the General tab's copy
+  // (ProfileInfoFormCharts.cpp).
+  void setUpChartExport();
   // General tab, filled in this order once a profile is accepted: device
   // space with the channel captions and count, the internal name and the
   // five private rows, the table list.
@@ -179,6 +196,8 @@ class ProfileInfoForm : public QMainWindow {
   std::unique_ptr<AccuracyTab> accuracyTab_;
   std::unique_ptr<GamutTab> gamutTab_;
   std::unique_ptr<TagsTab> tagsTab_;
+  std::unique_ptr<LookupTab> lookupTab_;
+  QAction* exportChartAction_ = nullptr;
 
   static QList<ProfileInfoForm*> windows_;
 };

@@ -6,6 +6,7 @@
 #include "AppSettings.h"
 #include "GamutTab.h"
 #include "GraySeparationTab.h"
+#include "LookupTab.h"
 #include "ProfileCheck.h"
 #include "QvrnFramework.h"
 #include "TagsTab.h"
@@ -61,6 +62,7 @@ void ProfileInfoForm::setProfile(const QString& path) {
   gamutTab_->profileLoaded(path);
   accuracyTab_->profileChanged();
   tagsTab_->profileLoaded(path);
+  lookupTab_->profileChanged();
 }
 
 // The device space's name, and the tabs' parts that follow the device (the

@@ -9,7 +9,7 @@ GAMUTRY_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # the peer of the benchmarks (never linked into the engine or the program).
 GAMUTRY_PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmd-dev liblcms2-dev
   libgs-common icc-profiles-free colord-data argyll

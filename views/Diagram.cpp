@@ -362,6 +362,7 @@ void Diagram::mousePressEvent(QMouseEvent* event) {
   unsigned index = 0;
   if (findPoint(event->position().toPoint(), &list, &index)) {
     pointPicked(static_cast<unsigned>(lists_[list].points[index].id));
+    if (event->button() == Qt::LeftButton) emit pointClicked(list, index);
   } else {
     qDebug("Diagram::mousePressEvent(...) [no point found]");
   }

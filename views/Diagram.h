@@ -170,6 +170,8 @@ class Diagram : public QFrame {
 
  signals:
   void selectedAsTip(uint minlist, uint pmin, double yval);
+  // A left-button press picked point `index` of list `list` (see findPoint).
+  void pointClicked(unsigned list, unsigned index);
 
  protected:
   // Called after a mouse press picked a point.

@@ -404,7 +404,7 @@ void GamutView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   dragging_ = true;
   moving_ = true;
-  dragFrom_ = event->position().toPoint();
+  dragFrom_ = pressAt_ = event->position().toPoint();
   setCursor(Qt::ClosedHandCursor);
 }
 
@@ -421,6 +421,51 @@ void GamutView::mouseReleaseEvent(QMouseEvent* event) {
   dragging_ = false;
   setCursor(Qt::OpenHandCursor);
   settle();
+  double lab[3];
+  if (event->position().toPoint() == pressAt_ && labAt(pressAt_, lab))
+    emit pointClicked(lab[0], lab[1], lab[2]);
+}
+
+// In logical pixels: the projection is linear in the picture's size, so one
+// sample a pixel places everything where the picture of any sampling does.
+bool GamutView::labAt(const QPoint& pos, double lab[3]) const {
+  const int legend = 2 * (QFontMetrics(font()).height() + 2);
+  const Projection p = projection(width(), height(), legend);
+  const double x = pos.x() + 0.5, y = pos.y() + 0.5;
+  double nearest = -1e300;
+  bool hit = false;
+  for (const Triangle& t : triangles_) {
+    float c[3][3];
+    for (int k = 0; k < 3; ++k) {
+      const auto& v = positions_[size_t(t[k])];
+      p.place(v[0], v[1], v[2], c[k]);
+    }
+    const double d = double(c[1][1] - c[2][1]) * (c[0][0] - c[2][0]) +
+                     double(c[2][0] - c[1][0]) * (c[0][1] - c[2][1]);
+    if (!(std::fabs(d) > 1e-12)) continue;
+    const double w0 =
+        ((c[1][1] - c[2][1]) * (x - c[2][0]) + (c[2][0] - c[1][0]) * (y - c[2][1])) / d;
+    const double w1 =
+        ((c[2][1] - c[0][1]) * (x - c[2][0]) + (c[0][0] - c[2][0]) * (y - c[2][1])) / d;
+    const double w[3] = {w0, w1, 1 - w0 - w1};
+    if (w[0] < 0 || w[1] < 0 || w[2] < 0) continue;
+    const double z = w[0] * c[0][2] + w[1] * c[1][2] + w[2] * c[2][2];
+    if (z <= nearest) continue;
+    nearest = z;
+    hit = true;
+    for (int j = 0; j < 3; ++j) {
+      lab[j] = 0;
+      for (int k = 0; k < 3; ++k) lab[j] += w[k] * positions_[size_t(t[k])][size_t(j)];
+    }
+  }
+  return hit;
+}
+
+QPointF GamutView::positionOf(const double lab[3]) const {
+  const int legend = 2 * (QFontMetrics(font()).height() + 2);
+  float at[3];
+  projection(width(), height(), legend).place(lab[0], lab[1], lab[2], at);
+  return QPointF(at[0], at[1]);
 }
 
 // The arrow keys turn by 5 degrees, + and - zoom like a notch of the wheel,

@@ -71,6 +71,12 @@ class GamutView : public QWidget {
   // as a paint draws it when the view is still.
   QImage picture(const QSize& size, int samples = SAMPLES, qreal ratio = 1) const;
 
+  // The CIELAB colour of the solid's surface at a widget position (on the
+  // face nearest the viewer there, as drawn at the widget's size), false
+  // where the solid is not; and the widget position of a CIELAB colour.
+  bool labAt(const QPoint& pos, double lab[3]) const;
+  QPointF positionOf(const double lab[3]) const;
+
   QSize minimumSizeHint() const override { return QSize(200, 200); }
   QSize sizeHint() const override { return QSize(480, 400); }
 
@@ -82,6 +88,10 @@ class GamutView : public QWidget {
 
  public slots:
   void resetView();
+
+ signals:
+  // A click on the solid (pressed and released without turning it).
+  void pointClicked(double L, double a, double b);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -113,7 +123,7 @@ class GamutView : public QWidget {
   Point3 boxLow_{}, boxHigh_{};  // of the solid and the wireframe; empty: low > high
 
   double yaw_ = DEFAULT_YAW, pitch_ = DEFAULT_PITCH, zoom_ = DEFAULT_ZOOM;
-  QPoint dragFrom_;
+  QPoint dragFrom_, pressAt_;
   bool dragging_ = false;
   bool moving_ = false;
   QTimer settleTimer_;

@@ -728,6 +728,7 @@ void TagsTab::showLut(const TagEntry& e) {
 
 void TagsTab::drawCurveSet(int index) {
   chart_->clearLists();
+  chartNames_.clear();
   if (index < 0 || size_t(index) >= chartSets_.size()) {
     chart_->setNumLists(1);
     chart_->repaint();
@@ -751,6 +752,7 @@ void TagsTab::drawCurveSet(int index) {
     const std::vector<double>& plot = set.curves[k].plot;
     for (size_t i = 0; i < plot.size(); ++i)
       chart_->appendPoint(list, 100.0 * double(i) / double(plot.size() - 1), 100.0 * plot[i], 0);
+    chartNames_ << ch.name;
     legend << QStringLiteral("<span style=\"color:%1\">\u25A0</span>&nbsp;%2")
                   .arg(ch.color.name(), ch.name.toHtmlEscaped());
   }

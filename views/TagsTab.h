@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -67,6 +68,9 @@ class TagsTab {
   // The row shown in the detail area, -1 for none.
   int selectedRow() const { return selected_; }
   Detail detail() const { return detail_; }
+  // The names of the curves on the chart (list 1 onwards; list 0 is the
+  // diagonal), empty while it shows none.
+  const QStringList& chartCurveNames() const { return chartNames_; }
 
  private:
   void buildPage();
@@ -110,6 +114,7 @@ class TagsTab {
   // The curves on the chart: the selected tag's sets and their colours.
   std::vector<TagCurveSet> chartSets_;
   std::vector<icSig> chartSpaces_;  // colour space of each set's channels
+  QStringList chartNames_;
 };
 
 #endif

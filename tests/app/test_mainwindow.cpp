@@ -363,13 +363,13 @@ void MainWindowTest::tabsInOrder() {
   ProfileInfoForm window;
   auto* tabs = child<QTabWidget>(&window, "tabWidget");
   QVERIFY(tabs);
-  QCOMPARE(tabs->count(), 7);
-  const char* names[] = {"tabGeneral", "tabTags",  "tabTVI",     "tabGray",
-                         "tabMapping", "tabGamut", "tabAccuracy"};
+  QCOMPARE(tabs->count(), 8);
+  const char* names[] = {"tabGeneral", "tabTags",  "tabTVI",      "tabGray",
+                         "tabMapping", "tabGamut", "tabAccuracy", "tabLookup"};
   const char* titles[] = {"General",         "Tags",          "Tone value increase",
                           "Gray separation", "Gamut mapping", "Gamut",
-                          "Accuracy"};
-  for (int i = 0; i < 7; ++i) {
+                          "Accuracy",        "Lookup"};
+  for (int i = 0; i < 8; ++i) {
     QCOMPARE(tabs->widget(i)->objectName(), QLatin1String(names[i]));
     QCOMPARE(tabs->tabText(i), QLatin1String(titles[i]));
   }
@@ -395,24 +395,26 @@ void MainWindowTest::fileMenu() {
   QCOMPARE(menu->title(), QStringLiteral("&File"));
   QCOMPARE(window.menuBar()->objectName(), QStringLiteral("MenuBar"));
   const QList<QAction*> actions = menu->actions();
-  QCOMPARE(actions.size(), 6);
+  QCOMPARE(actions.size(), 8);
   struct Expected {
     const char *name, *text, *iconText, *shortcut;
   };
   const Expected expected[] = {{"fileOpenAction", "&Open...", "Open", "Ctrl+O"},
                                {"", "Open &Recent", "Open Recent", ""},
                                {"fileReloadAction", "&Reload", "Reload", "F5"},
+                               {"fileExportChartAction", "&Export chart\u2026", "Export chart", ""},
+                               {nullptr, nullptr, nullptr, nullptr},
                                {"fileCloseAction", "Close", "Close", "Ctrl+W"},
                                {nullptr, nullptr, nullptr, nullptr},
                                {"fileExitAction", "E&xit", "Exit", "Ctrl+Q"}};
   QVERIFY(actions[1]->menu());
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 8; ++i) {
     if (!expected[i].name) {
       QVERIFY(actions[i]->isSeparator());
       continue;
     }
     QCOMPARE(actions[i]->objectName(), QLatin1String(expected[i].name));
-    QCOMPARE(actions[i]->text(), QLatin1String(expected[i].text));
+    QCOMPARE(actions[i]->text(), QString::fromUtf8(expected[i].text));
     QCOMPARE(actions[i]->iconText(), QLatin1String(expected[i].iconText));
     QCOMPARE(actions[i]->shortcut(), QKeySequence(QLatin1String(expected[i].shortcut)));
   }

@@ -1,6 +1,7 @@
 // gamutry-report: what the window shows for each profile, without a display.
 
 #include "Report.h"
+#include "ToolArguments.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,94 +45,57 @@ const char usage[] =
     "message is printed as the window shows it) or when the --compare profile is\n"
     "refused (then nothing is reported), 2 on a usage error.\n";
 
-int usageError(const char* what, const char* arg = nullptr) {
-  std::fprintf(stderr, "gamutry-report: %s%s%s\n%s", what, arg ? " " : "", arg ? arg : "",
-               "Try 'gamutry-report --help'.\n");
-  return 2;
-}
-
-bool parseNumber(const QString& text, double* out) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
-
-bool parseIntent(const char* text, int* out) {
-  double v = 0;
-  if (!parseNumber(QString::fromLocal8Bit(text), &v) || v != std::floor(v) || v < 0 || v > 2)
-    return false;
-  *out = int(v);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   ReportOptions options;
   QString compareFile;
   bool json = false;
-  QStringList files;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        usageError("missing value after", name);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+  ToolArguments args("gamutry-report", argc, argv);
+  while (args.nextOption()) {
+    if (args.isHelp()) {
       std::fputs(usage, stdout);
       return 0;
-    } else if (!std::strcmp(a, "--gray-intent") || !std::strcmp(a, "--map-intent")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      int* target = a[2] == 'g' ? &options.grayIntent : &options.mapIntent;
-      if (!parseIntent(v, target)) return usageError("intent must be 0, 1 or 2:", v);
-    } else if (!std::strcmp(a, "--accuracy")) {
+    } else if (args.is("--gray-intent")) {
+      if (!args.intent(&options.grayIntent)) return 2;
+    } else if (args.is("--map-intent")) {
+      if (!args.intent(&options.mapIntent)) return 2;
+    } else if (args.is("--accuracy")) {
       options.accuracy = true;
-    } else if (!std::strcmp(a, "--hue")) {
-      const char* v = value(a);
-      if (!v) return 2;
-      if (!parseNumber(QString::fromLocal8Bit(v), &options.hue))
-        return usageError("hue must be a number:", v);
-    } else if (!std::strcmp(a, "--corr")) {
-      const char* v = value(a);
+    } else if (args.is("--hue")) {
+      if (!args.number("hue must be a number:", &options.hue)) return 2;
+    } else if (args.is("--corr")) {
+      const char* v = args.value();
       if (!v) return 2;
       const QStringList parts = QString::fromLocal8Bit(v).split(QLatin1Char(','));
-      if (parts.size() > 4) return usageError("at most four correction factors:", v);
+      if (parts.size() > 4) return args.usageError("at most four correction factors:", v);
       for (int k = 0; k < parts.size(); ++k)
-        if (!parseNumber(parts[k], &options.corrections[k]))
-          return usageError("correction factors must be numbers:", v);
-    } else if (!std::strcmp(a, "--tags")) {
+        if (!ToolArguments::parseNumber(parts[k], &options.corrections[k]))
+          return args.usageError("correction factors must be numbers:", v);
+    } else if (args.is("--tags")) {
       options.tags = true;
-    } else if (!std::strcmp(a, "--gamut")) {
+    } else if (args.is("--gamut")) {
       options.gamut = true;
-    } else if (!std::strcmp(a, "--compare")) {
-      const char* v = value(a);
+    } else if (args.is("--compare")) {
+      const char* v = args.value();
       if (!v) return 2;
       compareFile = QString::fromLocal8Bit(v);
       options.gamut = true;
-    } else if (!std::strcmp(a, "--format")) {
-      const char* v = value(a);
+    } else if (args.is("--format")) {
+      const char* v = args.value();
       if (!v) return 2;
       if (!std::strcmp(v, "json"))
         json = true;
       else if (!std::strcmp(v, "text"))
         json = false;
       else
-        return usageError("format must be text or json:", v);
-    } else if (a[0] == '-' && a[1] == '-' && a[2] == 0) {
-      for (++i; i < argc; ++i) files << QString::fromLocal8Bit(argv[i]);
-    } else if (a[0] == '-' && a[1] != 0) {
-      return usageError("unknown option", a);
+        return args.usageError("format must be text or json:", v);
     } else {
-      files << QString::fromLocal8Bit(a);
+      return args.unknownOption();
     }
   }
-  if (files.isEmpty()) return usageError("no profile given");
+  const QStringList& files = args.files();
+  if (files.isEmpty()) return args.usageError("no profile given");
 
   // The profile to compare with is read once, before any report: refused, it
   // fails the run as a rejected profile does, with the window's message.
