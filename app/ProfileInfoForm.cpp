@@ -92,6 +92,11 @@ ProfileInfoForm::ProfileInfoForm(QWidget* parent) : QMainWindow(parent) {
   ui.lineEditMapHue->setValue(0);
   // A long path must not widen the window: the label takes the width it gets.
   ui.textLabelPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // The General tab is what a first start shows: its File row says how to
+  // begin, as the empty charts do, until a profile takes its place.
+  ui.textLabelPath->setText(
+      tr("No profile is open: open one with File, Open (Ctrl+O), or drop "
+         "a profile file onto this window."));
   ui.lineEditMapHue->setToolTip(
       tr("Hue angle in degrees (0 to 360; 400 is taken as 40). Return, Enter or leaving the "
          "field applies it; the arrow keys step it."));

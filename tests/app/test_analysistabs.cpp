@@ -428,11 +428,14 @@ void AnalysisTabsTest::devicesInTheirOwnTerms() {
   }
 }
 
-// A window without a profile says how to open one on every chart; a loaded
-// profile replaces the text with the chart.
+// A window without a profile says how to open one on every chart and in the
+// File row of the General tab it starts on; a loaded profile replaces the
+// texts with the charts and its path.
 void AnalysisTabsTest::chartsSayHowToOpenAProfile() {
   ProfileInfoForm w;
   w.show();
+  auto* path = child<QLabel>(&w, "textLabelPath");
+  QVERIFY(path->text().contains(QStringLiteral("Ctrl+O")));
   for (const char* name : CHARTS) {
     auto* d = child<Diagram>(&w, name);
     QVERIFY2(d, name);
@@ -440,6 +443,7 @@ void AnalysisTabsTest::chartsSayHowToOpenAProfile() {
     QVERIFY2(d->emptyText.contains(QStringLiteral("drop")), name);
   }
   QVERIFY(loadModel(w, settingsDir_.path(), "print.icc", analysistest::printProfile({})));
+  QVERIFY(path->text().endsWith(QStringLiteral("print.icc")));
   auto* tabs = child<QTabWidget>(&w, "tabWidget");
   tabs->setCurrentWidget(child<QWidget>(&w, "tabAccuracy"));
   for (const char* name : CHARTS) QVERIFY2(child<Diagram>(&w, name)->emptyText.isEmpty(), name);
