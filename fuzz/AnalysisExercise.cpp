@@ -29,6 +29,10 @@ void exerciseAnalyses(ProfileSession& session) {
   // Every entry of the intent boxes (3 is relative colorimetric on absolute
   // white, 7 an index no box offers); a preparation that fails leaves its
   // converter as the tabs then find it, and they run on it all the same.
+  // One hue per intent, each hue in turn: the slices cost the same at any
+  // hue, and the angles that need folding (359.6, -720) are still met.
+  const double hues[] = {0.0, 137.5, 359.6, -720.0};
+  unsigned next = 0;
   for (int index : {0, 1, 2, 3, 7}) {
     session.setGrayIntent(index);
     GraySeparation gray;
@@ -37,10 +41,8 @@ void exerciseAnalyses(ProfileSession& session) {
     if (computeInkLimits(session.grayConverter()->interpolator(), &limits) == 0)
       sink = limits.totalInk + limits.blackMax;
     session.setMapIntent(index);
-    for (double hue : {0.0, 137.5, 359.6, -720.0}) {
-      GamutMapping map;
-      computeGamutMapping(session.mapConverter(), session.tviConverter(), hue, &map);
-    }
+    GamutMapping map;
+    computeGamutMapping(session.mapConverter(), session.tviConverter(), hues[next++ % 4], &map);
   }
 
   // The Accuracy tab: every intent's round trip, on one thread and on two

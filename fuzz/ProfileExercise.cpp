@@ -79,7 +79,7 @@ void exerciseLoaded(csICCProfile& profile, bool tags) {
     csICCTag* tag = table.tagAt(i);
     if (!tag) continue;
     sink += uint32_t(table.tagIndex(tag->signature())) + table.hasTag(tag->signature());
-    if (tags) exerciseTag(*tag, !convertedTable(tag->signature()));
+    if (tags) exerciseTag(*tag, !convertedTable(tag->signature()), false);
   }
   if (n >= 2) sink += table.sameData(0, n - 1);
 }
