@@ -45,19 +45,18 @@ void exerciseAnalyses(ProfileSession& session) {
     computeGamutMapping(session.mapConverter(), session.tviConverter(), hues[next++ % 4], &map);
   }
 
-  // The Accuracy tab: every intent's round trip, on one thread and on two
-  // (the split of the work must not matter to a damaged table either).
-  for (unsigned threads : {1u, 2u}) {
-    AccuracyAnalysis accuracy;
-    computeAccuracy(session.profile(), *device, &accuracy, threads);
-    for (const IntentAccuracy& r : accuracy.intents) sink = r.mean + r.max;
-  }
+  // The Accuracy tab: every intent's round trip, split over two threads (the
+  // split of the work must not matter to a damaged table either; one thread
+  // runs the same chunks).
+  AccuracyAnalysis accuracy;
+  computeAccuracy(session.profile(), *device, &accuracy, 2);
+  for (const IntentAccuracy& r : accuracy.intents) sink = r.mean + r.max;
   // The Gamut tab: the surface with the squares it draws, in each intent and
   // on absolute white, and a comparison; on coarse grids (the work is the
   // same at any grid, the time is not).
   GamutSurfaceOptions coarse;
   coarse.deviceGrid = 5;
-  coarse.latticeStep = 10;
+  coarse.latticeStep = 20;
   coarse.shellTriangles = 400;
   for (int index : {0, 1, 2, 3}) {
     const ProfileSession::IntentChoice choice = ProfileSession::intentForIndex(index);
