@@ -214,8 +214,12 @@ void exercisePara(csICCparaTag& tag, bool copies) {
   if (!tag.isUsable()) return;
   for (double x : {-0.5, 0.0, 0.25, 0.5, 1.0, 2.0}) sink += bits(tag.eval_clamped(x));
   if (!copies) {
-    // The tag's own tables, which the converters then find built.
-    evaluateEdges(tag);
+    // The double forms compute each value as a table entry would; the
+    // tables themselves are built by the converters that use the curve.
+    double outD[9];
+    tag.evaluate(kEdgesD, outD, 9);
+    tag.evaluateInverse(kEdgesD, outD, 9);
+    touch(outD, sizeof outD);
     return;
   }
   csICCparaTag copy(tag);
