@@ -55,11 +55,19 @@ std::vector<Cone> conesOf(const TriangleMesh& mesh, const V3& apex) {
   return cones;
 }
 
+// Rays a clipped polygon may hold: a triangle cut by three side planes and
+// one splitting plane gains at most one ray per plane.
+constexpr int MAX_RAYS = 8;
+
 // Clips a convex polygon of rays to {normal . x >= 0} (with `strict`,
 // {normal . x > 0}). Returns the polygon: `in` itself when every ray is
-// kept, otherwise `out` holding the clipped rays; `n` becomes the count.
+// kept, otherwise `out` (MAX_RAYS rays) holding the clipped rays; `n`
+// becomes the count. Rounding can make a nearly flat polygon look
+// non-convex to a plane (signs alternating along it), which would add more
+// rays than that; such a sliver holds no volume worth counting and comes
+// back empty.
 const V3* clip(const V3* in, int& n, const V3& normal, V3* out, bool strict = false) {
-  double f[8];
+  double f[MAX_RAYS];
   int kept = 0;
   for (int i = 0; i < n; ++i) {
     f[i] = dot(normal, in[i]);
@@ -71,6 +79,10 @@ const V3* clip(const V3* in, int& n, const V3& normal, V3* out, bool strict = fa
     for (int i = 0; i < n; ++i) {
       const int j = i + 1 == n ? 0 : i + 1;
       const bool inI = strict ? f[i] > 0 : f[i] >= 0, inJ = strict ? f[j] > 0 : f[j] >= 0;
+      if (m + int(inI) + int(inI != inJ) > MAX_RAYS) {
+        n = 0;
+        return out;
+      }
       if (inI) out[m++] = in[i];
       if (inI != inJ) out[m++] = (1.0 / (f[i] - f[j])) * (f[i] * in[j] - f[j] * in[i]);
     }
@@ -81,7 +93,7 @@ const V3* clip(const V3* in, int& n, const V3& normal, V3* out, bool strict = fa
 // Volume of the pyramid from the apex over the rays cut by cap . x = 1.
 double pyramid(const V3* ray, int n, const V3& cap) {
   if (n < 3) return 0.0;
-  V3 p[8];
+  V3 p[MAX_RAYS];
   for (int k = 0; k < n; ++k) p[k] = (1.0 / dot(cap, ray[k])) * ray[k];
   double sum = 0.0;
   for (int k = 1; k + 1 < n; ++k) sum += det(p[0], p[k], p[k + 1]);
@@ -100,7 +112,7 @@ bool separates(const Cone& a, const Cone& b) {
 
 double commonVolume(const Cone& a, const Cone& b) {
   if (separates(a, b) || separates(b, a)) return 0.0;
-  V3 buf[3][8];
+  V3 buf[3][MAX_RAYS];
   int n = 3;
   const V3* poly = a.ray;
   for (int k = 0; k < 3; ++k) {
@@ -111,7 +123,7 @@ double commonVolume(const Cone& a, const Cone& b) {
   // common part; elsewhere b's does. Rays on the dividing plane go to one
   // side only (for a triangle met twice, that is all of them).
   const V3 split = a.cap - b.cap;
-  V3 piece[8];
+  V3 piece[MAX_RAYS];
   int na = n, nb = n;
   const V3* nearA = clip(poly, na, split, piece);
   double v = pyramid(nearA, na, a.cap);
@@ -180,7 +192,7 @@ void forCells(int grid, const Cone& c, Fn fn) {
   // s x_k >= |x_j|, s x_k >= |x_l|.
   for (int face = 0; face < 6; ++face) {
     const int fk = face / 2, j = (fk + 1) % 3, l = (fk + 2) % 3;
-    V3 buf[4][8];
+    V3 buf[4][MAX_RAYS];
     int n = 3;
     const V3* poly = c.ray;
     for (int plane = 0; plane < 4 && n >= 3; ++plane) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <type_traits>
 
 #include "csICCLog.h"
 #include "csICCPCS.h"
@@ -227,6 +228,9 @@ int csICCProfileConverter::prepare() {
   }
   interpolator_ = csICCmftInterpolator::create(lut);
   if (!interpolator_) return -1;  // logged
+  // Small conversions (edge pixels, ramps, slices) evaluate the curves
+  // directly; the tables come with the first large one.
+  interpolator_->setExpandAfter(csICCmftInterpolator::EXPAND_AFTER);
   table_ = v2;
   tableTag_ = lut;
 
@@ -396,11 +400,13 @@ int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned
     convertRun(in, out, count, is, os);
     return 0;
   }
-  // A few pixels run here before the parts are handed out: they build what
-  // the steps build on first use (the expanded curve tables, the lut16
+  // The curve tables that this many pixels call for are built first, and a
+  // few pixels run here before the parts are handed out: they build what
+  // the steps build on first use (the lut16
   // tables' host byte order, the PCS conversion tables), so that the parts
   // that run at the same time only read the shared state.
   constexpr size_t FIRST = 64;
+  if (std::is_same<T, uint16_t>::value && interpolator_) interpolator_->expectPixels(count);
   convertRun(in, out, FIRST, is, os);
   const size_t rest = count - FIRST;
   const unsigned parts = unsigned((rest + PART_PIXELS - 1) / PART_PIXELS);

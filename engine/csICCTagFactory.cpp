@@ -39,7 +39,10 @@ csICCTag* tagFactory(icSig signature, uint32_t size, const uint8_t* data) {
     case makeSig("mBA "):
       return new csICCmABTag(signature, size, data);
     case makeSig("para"):
-      return new csICCparaTag(signature, size, data);
+      // The forward table waits for the first evaluation: many profiles are
+      // read without converting through their curves (and converters build
+      // it when they prepare).
+      return new csICCparaTag(signature, size, data, false);
     case makeSig("mluc"):
       return new csICCmlucTag(signature, size, data);
     case makeSig("pseq"):

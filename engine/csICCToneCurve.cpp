@@ -45,7 +45,7 @@ bool csICCToneCurve::prepare(bool inverse) {
     logError("bad tone curve", "a tone curve that was refused when it was read cannot be used");
     return false;
   }
-  if (curv_) return true;  // both tables built with the tag
+  if (curv_) return curv_->forwardTable() != nullptr;  // both tables at once (logged)
   // One evaluation in each direction builds that table (logged on failure).
   const uint16_t probe = 0;
   uint16_t out;

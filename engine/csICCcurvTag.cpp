@@ -31,6 +31,7 @@ csICCcurvTag::csICCcurvTag(icSig signature, uint32_t size, const uint8_t* data)
     : csICCTag(signature, size, data),
       forward_(nullptr),
       inverse_(nullptr),
+      valid_(false),
       entries_(0),
       gamma_(1.0),
       isIdentity_(false),
@@ -42,6 +43,7 @@ csICCcurvTag::csICCcurvTag(icSig signature, double gamma)
     : csICCTag(),
       forward_(nullptr),
       inverse_(nullptr),
+      valid_(false),
       entries_(0),
       gamma_(1.0),
       isIdentity_(false),
@@ -60,6 +62,7 @@ csICCcurvTag::csICCcurvTag(const csICCcurvTag& other)
     : csICCTag(other),
       forward_(nullptr),
       inverse_(nullptr),
+      valid_(false),
       entries_(0),
       gamma_(1.0),
       isIdentity_(false),
@@ -69,6 +72,7 @@ csICCcurvTag::csICCcurvTag(const csICCcurvTag& other)
 
 csICCcurvTag& csICCcurvTag::operator=(const csICCcurvTag& other) {
   if (this != &other) {
+    release();  // no tables of the old block to build on the way
     csICCTag::operator=(other);
     build();
   }
@@ -82,6 +86,7 @@ void csICCcurvTag::release() {
   delete[] inverse_;
   forward_ = inverse_ = nullptr;
   entries_ = 0;
+  valid_ = false;
   gamma_ = 1.0;
   isIdentity_ = isGamma_ = false;
 }
@@ -116,15 +121,6 @@ void csICCcurvTag::build() {
     return;
   }
 
-  uint16_t* forward = new (std::nothrow) uint16_t[TABLE_SIZE];
-  uint16_t* inverse = new (std::nothrow) uint16_t[TABLE_SIZE];
-  if (!forward || !inverse) {
-    delete[] forward;
-    delete[] inverse;
-    logError("out of memory", "no memory for the tables of curve tag '%4s'", sig.text);
-    return;
-  }
-
   double g = 1.0;
   if (n == 1) {
     g = readU8Fixed8(data_ + ENTRIES_OFFSET);
@@ -133,29 +129,58 @@ void csICCcurvTag::build() {
       g = 1.0;
     }
   }
-  if (n == 0 || (n == 1 && g == 1.0)) {
-    for (uint32_t i = 0; i < TABLE_SIZE; ++i) forward[i] = inverse[i] = static_cast<uint16_t>(i);
+  if (n == 0 || (n == 1 && g == 1.0))
     isIdentity_ = isGamma_ = true;
-  } else if (n == 1) {
-    const double inv = 1.0 / g;
+  else if (n == 1)
+    isGamma_ = true;
+  entries_ = n;
+  gamma_ = g;
+  valid_ = true;
+}
+
+bool csICCcurvTag::tables() const {
+  if (forward_) return true;
+  if (!valid_) return false;
+  uint16_t* forward = new (std::nothrow) uint16_t[TABLE_SIZE];
+  uint16_t* inverse = new (std::nothrow) uint16_t[TABLE_SIZE];
+  if (!forward || !inverse) {
+    delete[] forward;
+    delete[] inverse;
+    logError("out of memory", "no memory for the tables of curve tag '%4s'",
+             SigText(signature_).text);
+    return false;
+  }
+  if (isIdentity_) {
+    for (uint32_t i = 0; i < TABLE_SIZE; ++i) forward[i] = inverse[i] = static_cast<uint16_t>(i);
+  } else if (isGamma_) {
+    const double g = gamma_, inv = 1.0 / g;
     for (uint32_t i = 0; i < TABLE_SIZE; ++i) {
       const double x = i / 65535.0;
       forward[i] = static_cast<uint16_t>(std::floor(std::pow(x, g) * 65535.0 + 0.5));
       inverse[i] = static_cast<uint16_t>(std::floor(std::pow(x, inv) * 65535.0 + 0.5));
     }
-    isGamma_ = true;
   } else {
-    expandTableBE(data_ + ENTRIES_OFFSET, n, forward);
+    // The block the curve was read from (setData builds the tables before
+    // replacing it).
+    expandTableBE(data_ + ENTRIES_OFFSET, entries_, forward);
     invertTable(forward, inverse);
   }
-  entries_ = n;
-  gamma_ = g;
   forward_ = forward;
   inverse_ = inverse;
+  return true;
+}
+
+const uint16_t* csICCcurvTag::forwardTable() const { return tables() ? forward_ : nullptr; }
+
+const uint16_t* csICCcurvTag::inverseTable() const { return tables() ? inverse_ : nullptr; }
+
+void csICCcurvTag::setData(uint32_t size, const uint8_t* data) {
+  tables();
+  csICCTag::setData(size, data);
 }
 
 bool csICCcurvTag::usable(const void* in, const void* out, size_t count) const {
-  if (!forward_) {
+  if (!valid_) {
     logError("invalid tag", "curve tag '%4s' was refused when read and cannot be evaluated",
              SigText(signature_).text);
     return false;
@@ -170,7 +195,7 @@ bool csICCcurvTag::usable(const void* in, const void* out, size_t count) const {
 
 int csICCcurvTag::evaluate(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
                            size_t outStride) const {
-  if (!usable(in, out, count)) return -1;
+  if (!usable(in, out, count) || !tables()) return -1;
   const uint16_t* table = forward_;
   mapStrided(in, out, count, inStride, outStride, [table](uint16_t v) { return table[v]; });
   return 0;
@@ -178,7 +203,7 @@ int csICCcurvTag::evaluate(const uint16_t* in, uint16_t* out, size_t count, size
 
 int csICCcurvTag::evaluateInverse(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
                                   size_t outStride) const {
-  if (!usable(in, out, count)) return -1;
+  if (!usable(in, out, count) || !tables()) return -1;
   const uint16_t* table = inverse_;
   mapStrided(in, out, count, inStride, outStride, [table](uint16_t v) { return table[v]; });
   return 0;
@@ -221,6 +246,7 @@ int csICCcurvTag::evaluateInverse(const double* in, double* out, size_t count, s
     mapStrided(in, out, count, inStride, outStride,
                [inv](double x) { return std::pow(clamp16(x) / 65535.0, inv) * 65535.0; });
   } else {
+    if (!tables()) return -1;
     const uint16_t* table = inverse_;
     mapStrided(in, out, count, inStride, outStride, [table](double v) {
       const double x = clamp16(v);

@@ -21,25 +21,26 @@ int csICCmftFusedPath::convert(csICCmftInterpolator& lut, uint16_t* in, uint16_t
   if (count == 0) return 0;
   lut.prepare16();
 
-  // Curve tables: every one is built (so that one conversion leaves them all
-  // in place), identity ones are then skipped.
+  // Curve tables: every one the side's count allows is built (so that one
+  // conversion leaves them all in place), identity ones are then skipped.
+  // A side still evaluated per value sends the buffer step by step.
   const uint16_t* inTable[MAX_CHANNELS] = {nullptr};
   const uint16_t* outTable[MAX_CHANNELS] = {nullptr};
   bool tablesBuilt = true, outputStage = v2ToV4Out, inputStage = v4ToV2In;
   for (uint32_t ch = 0; lut.applyInputCurves_ && ch < nIn; ++ch) {
-    const uint16_t* t = lut.expanded(false, ch);
+    const uint16_t* t = lut.tableFor(false, ch, count);
     tablesBuilt = tablesBuilt && t;
     if (t && !lut.identityInput_[ch]) inTable[ch] = t, inputStage = true;
   }
   for (uint32_t ch = 0; lut.applyOutputCurves_ && ch < nOut; ++ch) {
-    const uint16_t* t = lut.expanded(true, ch);
+    const uint16_t* t = lut.tableFor(true, ch, count);
     tablesBuilt = tablesBuilt && t;
     if (t && !lut.identityOutput_[ch]) outTable[ch] = t, outputStage = true;
   }
   const bool matrix = lut.applyMatrix_ && nIn >= 3 && !lut.matrixIdentity_;
   inputStage = inputStage || matrix;
 
-  // Buffers that share memory, or tables that could not be built: the steps
+  // Buffers that share memory, or tables not built (yet): the steps
   // one after another over the whole buffer, as defined.
   const uintptr_t inBegin = uintptr_t(in), inEnd = uintptr_t(in + (count - 1) * inStride + nIn);
   const uintptr_t outBegin = uintptr_t(out),

@@ -361,10 +361,30 @@ uint16_t csICCmftInterpolator::curveValue16(bool output, unsigned ch, uint16_t v
   return x <= 0 ? 0 : x >= 65535 ? 65535 : static_cast<uint16_t>(x);
 }
 
-void csICCmftInterpolator::curveChannel16(bool output, unsigned ch, const uint16_t* src,
+const uint16_t* csICCmftInterpolator::tableFor(bool output, unsigned ch, size_t count) {
+  const uint16_t* table = output ? expandedOutput_[ch] : expandedInput_[ch];
+  // Version 4 tables (no tag_) have every table from their setup.
+  if (table || !tag_ || directPixels_[output] + count >= expandAfter_) return expanded(output, ch);
+  return nullptr;
+}
+
+void csICCmftInterpolator::countDirect(bool output, bool direct, size_t count) {
+  // Without room for tables the count no longer matters (and threads that
+  // share an interpolator whose tables are built never get here).
+  if (direct && !expandFailed_) directPixels_[output] += count;
+}
+
+void csICCmftInterpolator::expectPixels(size_t pixels) {
+  if (!valid_) return;
+  prepare16();
+  for (bool output : {false, true})
+    for (uint32_t ch = 0; ch < (output ? nOut_ : nIn_); ++ch) tableFor(output, ch, pixels);
+}
+
+bool csICCmftInterpolator::curveChannel16(bool output, unsigned ch, const uint16_t* src,
                                           size_t srcStride, uint16_t* dst, size_t dstStride,
                                           size_t count) {
-  const uint16_t* table = expanded(output, ch);
+  const uint16_t* table = tableFor(output, ch, count);
   if (table && (output ? identityOutput_ : identityInput_)[ch]) {
     if (src != dst || srcStride != dstStride)
       for (size_t p = 0; p < count; ++p, src += srcStride, dst += dstStride) *dst = *src;
@@ -374,6 +394,7 @@ void csICCmftInterpolator::curveChannel16(bool output, unsigned ch, const uint16
     for (size_t p = 0; p < count; ++p, src += srcStride, dst += dstStride)
       *dst = curveValue16(output, ch, *src);
   }
+  return !table;
 }
 
 void csICCmftInterpolator::curves16(bool output, const uint16_t* in, uint16_t* out, size_t count,
@@ -383,8 +404,10 @@ void csICCmftInterpolator::curves16(bool output, const uint16_t* in, uint16_t* o
   const uint32_t n = output ? nOut_ : nIn_;
   inStride = orDefault(inStride, n);
   outStride = orDefault(outStride, n);
+  bool direct = false;
   for (uint32_t ch = 0; ch < n; ++ch)
-    curveChannel16(output, ch, in + ch, inStride, out + ch, outStride, count);
+    direct |= curveChannel16(output, ch, in + ch, inStride, out + ch, outStride, count);
+  countDirect(output, direct, count);
 }
 
 void csICCmftInterpolator::curvesDouble(bool output, const double* in, double* out, size_t count,
@@ -429,7 +452,10 @@ void csICCmftInterpolator::planarCurves(bool output, const T* const* in, T* cons
   }
   if constexpr (std::is_same<T, uint16_t>::value) {
     prepare16();
-    for (uint32_t c = 0; c < n; ++c) curveChannel16(output, c, in[c], 1, out[c], 1, count);
+    bool direct = false;
+    for (uint32_t c = 0; c < n; ++c)
+      direct |= curveChannel16(output, c, in[c], 1, out[c], 1, count);
+    countDirect(output, direct, count);
   } else {
     const EntryKind kind = entryKind();
     for (uint32_t c = 0; c < n; ++c)

@@ -25,7 +25,8 @@
 // create() wraps this: it returns null for anything that cannot be evaluated.
 //
 // State: the tag is borrowed and must outlive the interpolator. The 65536-entry
-// curve tables are built on first use by a 16-bit curve step and kept (one
+// curve tables are built by a 16-bit curve step (on first use, or once enough
+// pixels went through: setExpandAfter) and kept (one
 // per distinct curve: channels with identical entries share it); a lut16
 // tag's tables are turned to host order by the first 16-bit evaluation. Both
 // mutate shared state: one interpolator (and one tag) per thread at a time.
@@ -147,6 +148,22 @@ class csICCmftInterpolator {
   // Number of 65536-entry curve tables built so far (input plus output).
   unsigned numExpandedTables() const;
 
+  // Curve tables when they pay: until `pixels` pixels have gone through the
+  // 16-bit curve steps of one side (input or output curves), that side's
+  // curves are evaluated value by value from their entries, giving the
+  // numbers the tables would hold; the step that reaches the count builds the
+  // side's tables and uses them from then on. 0 (the default) builds each
+  // table on first use. A table costs 65536 evaluations, so a few hundred
+  // pixels (a fuzz input, a tone ramp, a hue slice) never pay for one; the
+  // profile converter sets EXPAND_AFTER. Version 4 tables build theirs when
+  // set up, whatever this says.
+  void setExpandAfter(size_t pixels) { expandAfter_ = pixels; }
+  static constexpr size_t EXPAND_AFTER = 16384;
+  // Builds now the curve tables that `pixels` more pixels through the 16-bit
+  // steps would build, so that threads that then convert parts of them at
+  // once only read shared state.
+  void expectPixels(size_t pixels);
+
  protected:
   friend class csICCmftFusedPath;
 
@@ -195,10 +212,17 @@ class csICCmftInterpolator {
   // The 65536-entry table of one curve, built on first use; null only when
   // memory ran out (the caller then evaluates the curve per value).
   const uint16_t* expanded(bool output, unsigned ch);
+  // The table of one curve for a 16-bit step over `count` pixels (built now
+  // if the side has reached its count); null while the side's curves are
+  // evaluated per value, or when memory ran out.
+  const uint16_t* tableFor(bool output, unsigned ch, size_t count);
   uint16_t curveValue16(bool output, unsigned ch, uint16_t v) const;
   double curveValue(bool output, unsigned ch, double x, EntryKind kind) const;
-  void curveChannel16(bool output, unsigned ch, const uint16_t* src, size_t srcStride,
+  // True when it evaluated the curve per value (no table).
+  bool curveChannel16(bool output, unsigned ch, const uint16_t* src, size_t srcStride,
                       uint16_t* dst, size_t dstStride, size_t count);
+  // Counts pixels that went through a side's curves without tables.
+  void countDirect(bool output, bool direct, size_t count);
   template <typename T>
   void planarCurves(bool output, const T* const* in, T* const* out, size_t count);
   bool readyToConvert() const;
@@ -242,6 +266,9 @@ class csICCmftInterpolator {
   bool identityInput_[MAX_CHANNELS];
   bool identityOutput_[MAX_CHANNELS];
   bool expandFailed_;
+  size_t expandAfter_ = 0;
+  // Pixels through the input [0] and output [1] curves evaluated per value.
+  uint64_t directPixels_[2] = {0, 0};
 
  private:
   template <class Cell, unsigned NOUT>

@@ -12,8 +12,9 @@
 //
 // x and the function value are on 0..1; the 16-bit interfaces work on the
 // full 0..65535 scale. Forward and inverse are evaluated through 65536-entry
-// tables built from the formula on first use (the factory builds the forward
-// table at once). The inverse is the closed-form inverse of each piece; where
+// tables built from the formula on first use (a tag made by the factory too;
+// csICCToneCurve::prepare builds them before a conversion that may run on
+// several threads). The inverse is the closed-form inverse of each piece; where
 // a whole interval of x gives the same clamped value y, the inverse of y is
 // the midpoint of that interval, so flat starts and ends invert to their
 // centre rather than to one arbitrary end.
@@ -33,11 +34,11 @@ class csICCparaTag : public csICCTag {
   // Largest jump allowed at the joint d between the line and the power piece.
   static constexpr double PARA_EPSILON = 0.001;
 
-  // Tag factory: the base copies the block, then parse() reads it and builds
-  // the forward table. A directory size that differs from the size the type
-  // needs is reported as a warning; the bytes are kept as they are.
-  // With `buildForward` false the forward table waits for its first use
-  // (curves embedded in lookup tables, which are tabulated their own way).
+  // The base copies the block, then parse() reads it and builds the forward
+  // table (the tag factory passes `buildForward` false). A directory size that differs from the
+  // size the type needs is reported as a warning; the bytes are kept as they are. With
+  // `buildForward` false the forward table waits for its first use (curves embedded in lookup
+  // tables, which are tabulated their own way).
   csICCparaTag(icSig signature, uint32_t size, const uint8_t* data, bool buildForward = true);
   // From memory holding a 'para' block of at most `sizeLimit` bytes: the data
   // block becomes a copy of exactly the recognised bytes and the signature is

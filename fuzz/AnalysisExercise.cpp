@@ -29,6 +29,10 @@ void exerciseAnalyses(ProfileSession& session) {
   // Every entry of the intent boxes (3 is relative colorimetric on absolute
   // white, 7 an index no box offers); a preparation that fails leaves its
   // converter as the tabs then find it, and they run on it all the same.
+  // One hue per intent, each hue in turn: the slices cost the same at any
+  // hue, and the angles that need folding (359.6, -720) are still met.
+  const double hues[] = {0.0, 137.5, 359.6, -720.0};
+  unsigned next = 0;
   for (int index : {0, 1, 2, 3, 7}) {
     session.setGrayIntent(index);
     GraySeparation gray;
@@ -39,25 +43,22 @@ void exerciseAnalyses(ProfileSession& session) {
         computeInkLimits(session.grayConverter()->interpolator(), &limits) == 0)
       sink = limits.totalInk + limits.blackMax;
     session.setMapIntent(index);
-    for (double hue : {0.0, 137.5, 359.6, -720.0}) {
-      GamutMapping map;
-      computeGamutMapping(session.mapConverter(), session.tviConverter(), hue, &map);
-    }
+    GamutMapping map;
+    computeGamutMapping(session.mapConverter(), session.tviConverter(), hues[next++ % 4], &map);
   }
 
-  // The Accuracy tab: every intent's round trip, on one thread and on two
-  // (the split of the work must not matter to a damaged table either).
-  for (unsigned threads : {1u, 2u}) {
-    AccuracyAnalysis accuracy;
-    computeAccuracy(session.profile(), *device, &accuracy, threads);
-    for (const IntentAccuracy& r : accuracy.intents) sink = r.mean + r.max;
-  }
+  // The Accuracy tab: every intent's round trip, split over two threads (the
+  // split of the work must not matter to a damaged table either; one thread
+  // runs the same chunks).
+  AccuracyAnalysis accuracy;
+  computeAccuracy(session.profile(), *device, &accuracy, 2);
+  for (const IntentAccuracy& r : accuracy.intents) sink = r.mean + r.max;
   // The Gamut tab: the surface with the squares it draws, in each intent and
   // on absolute white, and a comparison; on coarse grids (the work is the
   // same at any grid, the time is not).
   GamutSurfaceOptions coarse;
   coarse.deviceGrid = 5;
-  coarse.latticeStep = 10;
+  coarse.latticeStep = 20;
   coarse.shellTriangles = 400;
   for (int index : {0, 1, 2, 3}) {
     const ProfileSession::IntentChoice choice = ProfileSession::intentForIndex(index);

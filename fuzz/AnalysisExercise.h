@@ -4,8 +4,8 @@
 // Runs a profile through the window's profile session and, when the session
 // accepts it, the headless computations of the three analysis tabs as the
 // window does: tone value increase, then for every entry of the intent boxes
-// the gray separation with its ink limits and the gamut mapping at a few
-// hues; then the accuracy sweep of every intent; and the tag list of the
+// the gray separation with its ink limits and the gamut mapping (one hue
+// each, the hues in turn); then the accuracy sweep of every intent; and the tag list of the
 // Tags tab. Plain C++, no Qt.
 
 #include <cstddef>

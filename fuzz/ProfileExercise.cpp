@@ -9,6 +9,7 @@
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
 #include "csICCmABTag.h"
+#include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
 namespace exercise {
@@ -79,7 +80,7 @@ void exerciseLoaded(csICCProfile& profile, bool tags) {
     csICCTag* tag = table.tagAt(i);
     if (!tag) continue;
     sink += uint32_t(table.tagIndex(tag->signature())) + table.hasTag(tag->signature());
-    if (tags) exerciseTag(*tag, !convertedTable(tag->signature()));
+    if (tags) exerciseTag(*tag, !convertedTable(tag->signature()), false);
   }
   if (n >= 2) sink += table.sameData(0, n - 1);
 }
@@ -100,7 +101,14 @@ void exerciseProfile(csICCProfile& profile) {
     for (int ri = 0; ri <= 2; ++ri)
       for (int wmode = 0; wmode <= 2; ++wmode) {
         csICCProfileConverter conv(&profile, dir, ri, wmode);
-        if (conv.prepare() == 0) convertEdges(conv);
+        if (conv.prepare() == 0) {
+          // The first converter of each direction works through curve
+          // tables from its first pixel (the way large buffers go, through
+          // the fused path); the others evaluate their curves per value, as
+          // small buffers do.
+          if (ri == 0 && wmode == 0 && conv.interpolator()) conv.interpolator()->setExpandAfter(0);
+          convertEdges(conv);
+        }
         touch(conv.describe(), 1);
       }
 

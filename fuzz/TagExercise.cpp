@@ -76,12 +76,13 @@ void evaluateEdges(Curve& tag) {
   touch(outD, sizeof outD);
 }
 
-void exerciseCurv(const csICCcurvTag& tag) {
+void exerciseCurv(const csICCcurvTag& tag, bool copies) {
   sink += tag.numEntries() + bits(tag.gamma()) + tag.isIdentity() + tag.isGamma();
   // The tables are 65536 entries by contract: their ends are enough.
   for (const uint16_t* t : {tag.forwardTable(), tag.inverseTable()})
     if (t) sink += t[0] + t[65535];
   evaluateEdges(tag);
+  if (!copies) return;
   // A copy rebuilds both tables; once is enough.
   csICCcurvTag copy(tag);
   uint16_t out16[5];
@@ -208,10 +209,19 @@ void exerciseLut(csICCmftTag& tag, bool pipeline) {
   delete copy;
 }
 
-void exercisePara(csICCparaTag& tag) {
+void exercisePara(csICCparaTag& tag, bool copies) {
   sink += uint32_t(tag.functionType()) + tag.isUsable() + tag.hasForwardTable();
   if (!tag.isUsable()) return;
   for (double x : {-0.5, 0.0, 0.25, 0.5, 1.0, 2.0}) sink += bits(tag.eval_clamped(x));
+  if (!copies) {
+    // The double forms compute each value as a table entry would; the
+    // tables themselves are built by the converters that use the curve.
+    double outD[9];
+    tag.evaluate(kEdgesD, outD, 9);
+    tag.evaluateInverse(kEdgesD, outD, 9);
+    touch(outD, sizeof outD);
+    return;
+  }
   csICCparaTag copy(tag);
   evaluateEdges(copy);
   copy = tag;
@@ -250,9 +260,10 @@ void exercisePseq(const csICCpseqTag& tag) {
 }
 
 // A version 4 table: every accessor, each curve built on its own, the grid
-// points of a small grid (the corners of a large one), then the whole
-// evaluator on edge pixels in every form, and each side's steps alone.
-void exerciseMab(csICCmABTag& tag) {
+// points of a small grid (the corners of a large one), then (with
+// `pipeline`) the whole evaluator on edge pixels in every form, and each
+// side's steps alone.
+void exerciseMab(csICCmABTag& tag, bool pipeline, bool copies) {
   sink += tag.isValid() + tag.isAToB() + tag.numInputChannels() + tag.numOutputChannels();
   for (unsigned e = 0; e < csICCmABTag::NUM_ELEMENTS; ++e) {
     const auto element = csICCmABTag::Element(e);
@@ -261,7 +272,7 @@ void exerciseMab(csICCmABTag& tag) {
       uint32_t size = 0;
       if (const uint8_t* p = tag.curveData(element, ch, &size)) touch(p, size);
       if (csICCTag* curve = tag.makeCurve(element, ch)) {
-        exerciseTag(*curve);
+        exerciseTag(*curve, true, copies);
         delete curve;
       }
     }
@@ -287,6 +298,7 @@ void exerciseMab(csICCmABTag& tag) {
     touch(value, sizeof value);
     touch(valueD, sizeof valueD);
   }
+  if (!pipeline) return;
   csICCmABTag copy(tag);
   std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(&copy));
   if (interp) exerciseInterpolator(*interp, nIn, nOut);
@@ -310,18 +322,18 @@ void touch(const void* p, size_t size) {
   sink += sum;
 }
 
-void exerciseTag(csICCTag& tag, bool pipeline) {
+void exerciseTag(csICCTag& tag, bool pipeline, bool copies) {
   touch(tag.data(), tag.data() ? tag.size() : 0);
   if (tag.data() && tag.size() >= 4) sink += tag.typeSignature();
   if (auto* t = dynamic_cast<csICCXYZTag*>(&tag)) exerciseXYZ(*t);
-  if (auto* t = dynamic_cast<csICCcurvTag*>(&tag)) exerciseCurv(*t);
+  if (auto* t = dynamic_cast<csICCcurvTag*>(&tag)) exerciseCurv(*t, copies);
   if (auto* t = dynamic_cast<csICCdescTag*>(&tag)) exerciseDesc(*t);
   if (auto* t = dynamic_cast<csICCtextTag*>(&tag)) exerciseText(*t);
   if (auto* t = dynamic_cast<csICCmftTag*>(&tag)) exerciseLut(*t, pipeline);
-  if (auto* t = dynamic_cast<csICCparaTag*>(&tag)) exercisePara(*t);
+  if (auto* t = dynamic_cast<csICCparaTag*>(&tag)) exercisePara(*t, copies);
   if (auto* t = dynamic_cast<csICCmlucTag*>(&tag)) exerciseMluc(*t);
   if (auto* t = dynamic_cast<csICCpseqTag*>(&tag)) exercisePseq(*t);
-  if (auto* t = dynamic_cast<csICCmABTag*>(&tag)) exerciseMab(*t);
+  if (auto* t = dynamic_cast<csICCmABTag*>(&tag)) exerciseMab(*t, pipeline, copies);
   csICCTag base(tag);
   base = tag;
   touch(base.data(), base.data() ? base.size() : 0);

@@ -20,8 +20,10 @@ namespace exercise {
 // construction, assignment and the class's evaluation entry points on edge
 // values. Works on a copy wherever an operation could change the tag.
 // `pipeline` false leaves out running a lut tag's interpolator (for tables
-// that a converter runs anyway).
-void exerciseTag(csICCTag& tag, bool pipeline = true);
+// that a converter runs anyway); `copies` false leaves out the copies of
+// curve tags, each of which builds its 65536-entry tables anew (the tag
+// fuzz target runs them on every tag block; a whole profile holds many).
+void exerciseTag(csICCTag& tag, bool pipeline = true, bool copies = true);
 
 // Builds a tag from `size` bytes at `data` through the factory and through
 // the constructors of every tag class, and exercises each.

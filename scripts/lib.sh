@@ -40,6 +40,30 @@ gamutry_build() {
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# gamutry_fuzz_prepare DIR
+# Builds the libFuzzer targets with clang in DIR and makes the seed and
+# regression corpora anew in DIR/corpus (seed/, regress/, and new-TARGET/
+# emptied); long-run corpora (long-TARGET/, scripts/fuzz-long) are kept.
+# Needs build/ (the regression corpus writer).
+gamutry_fuzz_prepare() {
+  local dir="$1"
+  CC=clang CXX=clang++ cmake -S "$GAMUTRY_ROOT" -B "$dir" -DGAMUTRY_BUILD_FUZZ=ON \
+    -DGAMUTRY_BUILD_GUI=OFF -DGAMUTRY_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)" --target fuzz_all
+  local corpus="$dir/corpus"
+  rm -rf "$corpus/seed" "$corpus/regress" "$corpus"/new-*
+  local seeds=(/usr/share/color/icc)
+  [ -d build/samples ] && seeds+=(build/samples)
+  "$dir/fuzz/make_seed_corpus" "$corpus/seed" "${seeds[@]}"
+  build/tests/regress/make_regress_corpus "$corpus/regress"
+}
+
+# gamutry_fuzz_kind TARGET: the corpus kind a target reads, "tags" for
+# fuzz_tags (tag blocks), "profile" for the others (whole profiles).
+gamutry_fuzz_kind() {
+  if [ "$1" = fuzz_tags ]; then echo tags; else echo profile; fi
+}
+
 # gamutry_fuzz SECONDS
 # Builds the libFuzzer targets with clang in build-fuzz/, makes the seed corpus
 # (packaged profiles and the generator's samples) and the regression corpus,
@@ -49,16 +73,10 @@ gamutry_build() {
 gamutry_fuzz() {
   local seconds="$1"
   local dir=build-fuzz
-  CC=clang CXX=clang++ cmake -S "$GAMUTRY_ROOT" -B "$dir" -DGAMUTRY_BUILD_FUZZ=ON \
-    -DGAMUTRY_BUILD_GUI=OFF -DGAMUTRY_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)" --target fuzz_all
+  gamutry_fuzz_prepare "$dir"
   local corpus="$dir/corpus"
-  rm -rf "$corpus" "$dir/artifacts"
+  rm -rf "$dir/artifacts"
   mkdir -p "$dir/artifacts"
-  local seeds=(/usr/share/color/icc)
-  [ -d build/samples ] && seeds+=(build/samples)
-  "$dir/fuzz/make_seed_corpus" "$corpus/seed" "${seeds[@]}"
-  build/tests/regress/make_regress_corpus "$corpus/regress"
 
   local targets=()
   mapfile -t targets < <(grep -v '^$' "$dir/fuzz_targets.txt")
@@ -67,9 +85,7 @@ gamutry_fuzz() {
               -artifact_prefix="$dir/artifacts/")
   local t kind
   for t in "${targets[@]}"; do
-    # fuzz_tags reads tag blocks, the others whole profiles.
-    kind=profile
-    [ "$t" = fuzz_tags ] && kind=tags
+    kind=$(gamutry_fuzz_kind "$t")
     echo "== $t: replaying the corpora"
     # Whole files however large (libFuzzer cuts inputs above 1 MiB by default).
     "$dir/fuzz/$t" "${opts[@]}" -runs=0 -max_len=16777216 "$corpus/regress/$kind" \

@@ -17,6 +17,7 @@
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
 #include "csICCThreadPool.h"
+#include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
 namespace {
@@ -679,6 +680,70 @@ TEST_F(Converter, LargeBuffersSplitOverCoresGiveTheSingleThreadResult) {
     compare(c, 0.0);
     if (HasFatalFailure()) return;
   }
+}
+
+// A converter evaluates its table's curves value by value for small buffers
+// and builds the curve tables once enough pixels went through (or before a
+// buffer large enough to be split over the cores). Every 16-bit input of
+// every channel, converted three ways on real tables, gives the same numbers
+// bit for bit: in pieces that cross the count mid-way on one thread, as one
+// buffer split over the cores, and through tables built on first use.
+TEST_F(Converter, CurvesEvaluatedDirectlyGiveTheTabulatedResult) {
+  csICCThreadPool* pool = csICCThreadPool::instance();
+  ASSERT_NE(pool, nullptr);
+  std::vector<std::pair<std::string, Bytes>> profiles;
+  const std::string gs = systemProfile("ghostscript/default_cmyk.icc");
+  const std::string argyll = std::string(GAMUTRY_TEST_DATA_DIR) + "/argyll-cmyk.icc";
+  if (!gs.empty()) profiles.push_back({"Ghostscript", readFile(gs)});  // lut16 A2B, lut8 B2A
+  if (fileExists(argyll)) profiles.push_back({"ArgyllCMS", readFile(argyll)});  // lut16
+  if (profiles.empty()) GTEST_SKIP() << "no packaged or generated CMYK profile";
+  constexpr unsigned N = 65536;
+  for (const auto& named : profiles)
+    for (int dir : {0, 1}) {
+      SCOPED_TRACE(named.first + (dir ? " B2A" : " A2B"));
+      auto convert = [&](int how, std::vector<uint16_t>* out, unsigned* tablesEarly) {
+        Loaded p(named.second);
+        csICCProfileConverter conv(p.get(), dir, 1, 0);
+        EXPECT_EQ(conv.prepare(), 0) << logAsText();
+        ASSERT_NE(conv.interpolator(), nullptr);
+        const unsigned nIn = unsigned(conv.numInputChannels()),
+                       nOut = unsigned(conv.numOutputChannels());
+        std::vector<uint16_t> in(size_t(N) * nIn);
+        for (size_t q = 0; q < N; ++q)
+          for (unsigned k = 0; k < nIn; ++k) in[q * nIn + k] = uint16_t(q * (2 * k + 1) + 501 * k);
+        out->assign(size_t(N) * nOut, 0);
+        if (how == 0) {  // pieces on one thread, the count crossed by the third
+          pool->setThreadLimit(1);
+          const unsigned pieces[] = {700, 9000, 20000, N - 29700};
+          unsigned done = 0;
+          for (unsigned k = 0; k < 4; ++k) {
+            EXPECT_EQ(conv.convert(in.data() + size_t(done) * nIn,
+                                   out->data() + size_t(done) * nOut, pieces[k], 0, 0),
+                      0);
+            done += pieces[k];
+            if (k == 1) *tablesEarly = conv.interpolator()->numExpandedTables();
+          }
+        } else {
+          // 1: one buffer over every core; 2: tables on first use, one thread.
+          if (how == 2) conv.interpolator()->setExpandAfter(0);
+          pool->setThreadLimit(how == 1 ? 0 : 1);
+          EXPECT_EQ(conv.convert(in.data(), out->data(), N, 0, 0), 0);
+        }
+        pool->setThreadLimit(0);
+      };
+      std::vector<uint16_t> pieces, split, tabulated;
+      unsigned tablesEarly = 99;
+      convert(0, &pieces, &tablesEarly);
+      convert(1, &split, nullptr);
+      convert(2, &tabulated, nullptr);
+      EXPECT_EQ(tablesEarly, 0u) << "the first pieces evaluate the curves directly";
+      for (const auto* r : {&pieces, &split}) {
+        const auto d = std::mismatch(r->begin(), r->end(), tabulated.begin());
+        EXPECT_TRUE(d.first == r->end())
+            << (r == &pieces ? "pieces" : "split") << ", element " << (d.first - r->begin()) << ": "
+            << *d.first << " against " << *d.second;
+      }
+    }
 }
 
 }  // namespace

@@ -321,6 +321,27 @@ TEST_F(CurvTag, DoubleTableEvaluationChecksTheBlockStillHoldsItsEntries) {
   EXPECT_EQ(logCount(), 1u);
 }
 
+// The tables are built when first needed, but always from the block the
+// curve was read from: replacing the block before any evaluation builds them
+// first (and the 16-bit forms go on working from them, within bounds).
+TEST_F(CurvTag, TablesComeFromTheBlockTheCurveWasReadFrom) {
+  const Bytes block = tableCurve({0, 20000, 65535});
+  auto fresh = curveFrom(block);
+  auto replaced = curveFrom(block);
+  const uint8_t shorter[12] = {'c', 'u', 'r', 'v', 0, 0, 0, 0, 0, 0, 0, 3};
+  replaced->setData(sizeof shorter, shorter);
+  ASSERT_TRUE(replaced->isValid());
+  const uint16_t in[4] = {0, 16384, 32768, 65535};
+  uint16_t a[4], b[4], ia[4], ib[4];
+  ASSERT_EQ(fresh->evaluate(in, a, 4), 0);
+  ASSERT_EQ(replaced->evaluate(in, b, 4), 0);
+  ASSERT_EQ(fresh->evaluateInverse(in, ia, 4), 0);
+  ASSERT_EQ(replaced->evaluateInverse(in, ib, 4), 0);
+  EXPECT_EQ(std::vector<uint16_t>(a, a + 4), std::vector<uint16_t>(b, b + 4));
+  EXPECT_EQ(std::vector<uint16_t>(ia, ia + 4), std::vector<uint16_t>(ib, ib + 4));
+  EXPECT_EQ(a[2], 20001);  // 20000 + (32768 / 65535 * 2 - 1) * 45535, rounded
+}
+
 // Little CMS 2 reads the same tone curves of packaged RGB and gray profiles.
 TEST_F(CurvTag, AgreesWithLittleCmsOnPackagedProfiles) {
   const char* profiles[] = {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -431,6 +432,120 @@ TEST(LutInterpolator, ConvertBuildsEachCurveTableOnce) {
   std::vector<double> din(4, 1000.0), dout(3);
   d.convert(din.data(), dout.data(), 1);
   EXPECT_EQ(d.numExpandedTables(), 0u);
+}
+
+// Curves evaluated value by value until a side has seen EXPAND_AFTER pixels,
+// then through the tables that the step crossing the count builds: the same
+// numbers, bit for bit, as an interpolator that builds them on first use, for
+// every 16-bit input of every channel. Curves: random entries (lut8), 4096
+// rising entries and 2 falling ones (lut16), 3 entries with a flat top
+// (lut16, matrix step in front).
+TEST(LutInterpolator, CurvesEvaluatedDirectlyMatchTheTablesBitForBit) {
+  constexpr size_t N = 65536;
+  constexpr size_t EXPAND = csICCmftInterpolator::EXPAND_AFTER;
+  struct Case {
+    const char* name;
+    bool sixteen;
+    unsigned n, m;
+  };
+  const Case cases[] = {{"lut8, random curves", false, 256, 256},
+                        {"lut16, 4096 and 2 entries", true, 4096, 2},
+                        {"lut16, 3 entries, matrix", true, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned nIn = 3, nOut = 3;
+    Lut setup(c.sixteen, nIn, nOut, 9, c.n, c.m);
+    std::mt19937 rng(11);
+    fillRandom(setup, nIn, nOut, rng);
+    std::uniform_int_distribution<int> any(0, 65535);
+    for (uint16_t i = 0; i < (c.sixteen ? c.n : 256); ++i) {
+      uint16_t idx[3] = {i, i, i}, val[3];
+      if (c.n == 4096) {
+        for (unsigned ch = 0; ch < 3; ++ch)
+          val[ch] = uint16_t(65535.0 * std::pow(i / 4095.0, 0.45 + 0.3 * ch));
+      } else if (c.n == 3) {
+        val[0] = val[1] = uint16_t(i ? 65535 : 0);
+        val[2] = uint16_t(i * 20000);
+      } else {
+        for (auto& v : val) v = uint16_t(any(rng));
+      }
+      setup.tag->setInputEntries(idx, val);
+    }
+    for (uint16_t i = 0; i < (c.sixteen ? c.m : 256); ++i) {
+      uint16_t idx[3] = {i, i, i}, val[3];
+      for (unsigned ch = 0; ch < 3; ++ch)
+        val[ch] = c.m == 2 ? uint16_t(i ? 1000 * ch : 65535) : uint16_t(any(rng));
+      setup.tag->setOutputEntries(idx, val);
+    }
+    // Every interpolator reads the same bytes, each from a tag of its own (a
+    // lut16 tag's tables turn to host order under its interpolator).
+    std::vector<uint8_t> withMatrix(setup.tag->data(), setup.tag->data() + setup.tag->size());
+    if (c.n == 3) {
+      const int32_t matrix[9] = {60000, 3000, -2000, 1000, 70000, 4000, -5000, 2000, 65536};
+      for (int i = 0; i < 9; ++i) writeS15Fixed16Raw(withMatrix.data() + 12 + 4 * i, matrix[i]);
+    }
+    Lut eagerLut(withMatrix), lazyLut(withMatrix);
+    csICCmftInterpolator& eager = eagerLut.ready();
+    csICCmftInterpolator& lazy = lazyLut.ready();
+    lazy.setExpandAfter(EXPAND);
+
+    // Channel k runs through every 16-bit value, in a different order each.
+    std::vector<uint16_t> in(N * nIn);
+    for (size_t p = 0; p < N; ++p)
+      for (unsigned k = 0; k < nIn; ++k) in[p * nIn + k] = uint16_t(p * (2 * k + 1) + 977 * k);
+
+    // Each step alone, then the whole pipeline; the lazy side in pieces: two
+    // below the count, then one that crosses it, then the rest.
+    const size_t pieces[] = {1000, EXPAND - 1000 - 1, 20000, N - EXPAND + 1 - 20000};
+    for (int form = 0; form < 3; ++form) {
+      SCOPED_TRACE(form == 0 ? "input curves" : form == 1 ? "output curves" : "pipeline");
+      Lut eagerOwn(withMatrix), lazyOwn(withMatrix);
+      csICCmftInterpolator& e = eagerOwn.ready();
+      csICCmftInterpolator& l = lazyOwn.ready();
+      l.setExpandAfter(EXPAND);
+      std::vector<uint16_t> eIn = in, lIn = in, eOut(N * nOut), lOut(N * nOut);
+      auto run = [&](csICCmftInterpolator& i, uint16_t* src, uint16_t* dst, size_t count) {
+        if (form == 0) i.inputCurves(src, dst, count);
+        if (form == 1) i.outputCurves(src, dst, count);
+        if (form == 2) ASSERT_EQ(i.convert(src, dst, count), 0);
+      };
+      run(e, eIn.data(), eOut.data(), N);
+      size_t done = 0;
+      for (size_t k = 0; k < 4; ++k) {
+        run(l, lIn.data() + done * nIn, lOut.data() + done * nOut, pieces[k]);
+        done += pieces[k];
+        if (k < 2) EXPECT_EQ(l.numExpandedTables(), 0u) << "after piece " << k;
+      }
+      ASSERT_EQ(done, N);
+      EXPECT_GT(l.numExpandedTables(), 0u);
+      const auto d = std::mismatch(lOut.begin(), lOut.end(), eOut.begin());
+      EXPECT_TRUE(d.first == lOut.end()) << "element " << (d.first - lOut.begin()) << ": lazy "
+                                         << *d.first << ", tables " << *d.second;
+    }
+
+    // Planar curves count the same way and give the same numbers.
+    std::vector<std::vector<uint16_t>> planes(nIn, std::vector<uint16_t>(N));
+    for (size_t p = 0; p < N; ++p)
+      for (unsigned k = 0; k < nIn; ++k) planes[k][p] = in[p * nIn + k];
+    std::vector<std::vector<uint16_t>> ePlanes = planes, lPlanes = planes;
+    uint16_t* eP[3] = {ePlanes[0].data(), ePlanes[1].data(), ePlanes[2].data()};
+    eager.inputCurves(eP, eP, N);
+    uint16_t* lP[3] = {lPlanes[0].data(), lPlanes[1].data(), lPlanes[2].data()};
+    lazy.inputCurves(lP, lP, 100);
+    EXPECT_EQ(lazy.numExpandedTables(), 0u);
+    for (auto& p : lP) p += 100;
+    lazy.inputCurves(lP, lP, N - 100);
+    EXPECT_EQ(lPlanes, ePlanes);
+
+    // Announcing a large conversion builds the tables before it starts.
+    Lut announced(withMatrix);
+    csICCmftInterpolator& a = announced.ready();
+    a.setExpandAfter(EXPAND);
+    a.expectPixels(100);
+    EXPECT_EQ(a.numExpandedTables(), 0u);
+    a.expectPixels(EXPAND);
+    EXPECT_GT(a.numExpandedTables(), 0u);
+  }
 }
 
 TEST(LutInterpolator, PipelineFormsAgree) {
