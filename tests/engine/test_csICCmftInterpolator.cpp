@@ -507,14 +507,18 @@ TEST(LutInterpolator, CurvesEvaluatedDirectlyMatchTheTablesBitForBit) {
       auto run = [&](csICCmftInterpolator& i, uint16_t* src, uint16_t* dst, size_t count) {
         if (form == 0) i.inputCurves(src, dst, count);
         if (form == 1) i.outputCurves(src, dst, count);
-        if (form == 2) ASSERT_EQ(i.convert(src, dst, count), 0);
+        if (form == 2) {
+          ASSERT_EQ(i.convert(src, dst, count), 0);
+        }
       };
       run(e, eIn.data(), eOut.data(), N);
       size_t done = 0;
       for (size_t k = 0; k < 4; ++k) {
         run(l, lIn.data() + done * nIn, lOut.data() + done * nOut, pieces[k]);
         done += pieces[k];
-        if (k < 2) EXPECT_EQ(l.numExpandedTables(), 0u) << "after piece " << k;
+        if (k < 2) {
+          EXPECT_EQ(l.numExpandedTables(), 0u) << "after piece " << k;
+        }
       }
       ASSERT_EQ(done, N);
       EXPECT_GT(l.numExpandedTables(), 0u);
