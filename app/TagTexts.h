@@ -14,7 +14,7 @@ namespace tagtexts {
 // ASCII show as '?'. Trailing blanks are kept ("XYZ ").
 QString signature(icSig sig);
 
-// The type's name in the ICC specification ("lut16Type", "textDescriptionType"),
+// The type's standard ICC name ("lut16Type", "textDescriptionType"),
 // or empty for a type this program does not know by name.
 QString typeName(icSig type);
 
