@@ -8,6 +8,7 @@
 #include "GamutTab.h"
 #include "GamutView.h"
 #include "ProfileInfoForm.h"
+#include "WindowMessage.h"
 
 #include "csICCLog.h"
 #include "csICCProfile.h"
@@ -38,11 +39,7 @@ QString labelText(QWidget* window, const char* name) { return child<QLabel>(wind
 
 // A message as the window shows it: its text, and below it the detail (file
 // name, reason, what the program opens) after a blank line.
-struct Message {
-  QString title;
-  QString text;
-  QString detail;
-};
+using Message = testsupport::WindowMessage;
 
 // The surface and comparison the tab should show, computed here on the file.
 GamutSurface surfaceOf(const QString& path, int intent, int whiteMode = 0) {
@@ -118,8 +115,7 @@ void GamutTabTest::init() {
   dialogAnswers_.clear();
   dialogCaptions_.clear();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
-                      text.section(QStringLiteral("\n\n"), 1)});
+    messages_.append(testsupport::windowMessage(title, text));
   };
   ProfileInfoForm::fileDialogHook = [this](QWidget*, const QString& caption, const QString&) {
     dialogCaptions_ << caption;

@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "ProfileFixtures.h"
 #include "ProfileInfoForm.h"
+#include "WindowMessage.h"
 
 #include "csICCLog.h"
 #include "csICCProfile.h"
@@ -32,11 +33,7 @@ namespace {
 
 // A message as the window shows it: its text, and below it the detail (file
 // name, reason, what the program opens) after a blank line.
-struct Message {
-  QString title;
-  QString text;
-  QString detail;
-};
+using Message = testsupport::WindowMessage;
 
 // What the process writes to its standard error stream while one of these is
 // alive (the engine's log dump goes there).
@@ -168,8 +165,7 @@ void LoadingTest::init() {
   messages_.clear();
   clearLog();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
-                      text.section(QStringLiteral("\n\n"), 1)});
+    messages_.append(testsupport::windowMessage(title, text));
   };
 }
 

@@ -7,6 +7,7 @@
 #include "ProfileInfoForm.h"
 #include "QvrnFramework.h"
 #include "SpinLineEdit.h"
+#include "WindowMessage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,11 +33,7 @@ namespace {
 
 // A message as the window shows it: its text, and below it the detail (file
 // name, reason, what the program opens) after a blank line.
-struct Message {
-  QString title;
-  QString text;
-  QString detail;
-};
+using Message = testsupport::WindowMessage;
 
 // A window that behaves as if it held a profile, for File, Open.
 class ShowingWindow : public ProfileInfoForm {
@@ -134,8 +131,7 @@ void MainWindowTest::init() {
   dialogCalls_ = 0;
   dialogAnswer_.clear();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
-                      text.section(QStringLiteral("\n\n"), 1)});
+    messages_.append(testsupport::windowMessage(title, text));
   };
   ProfileInfoForm::fileDialogHook = [this](QWidget*, const QString& caption, const QString& dir) {
     ++dialogCalls_;

@@ -12,6 +12,7 @@
 #include "ProfileBytes.h"
 #include "ProfileInfoForm.h"
 #include "ProfileSession.h"
+#include "WindowMessage.h"
 
 #include "csICCLog.h"
 #include "csICCProfile.h"
@@ -44,11 +45,7 @@ void showTab(ProfileInfoForm& w, const char* name) {
 
 // A message as the window shows it: its text, and below it the detail (file
 // name, reason, what the program opens) after a blank line.
-struct Message {
-  QString title;
-  QString text;
-  QString detail;
-};
+using Message = testsupport::WindowMessage;
 
 // The packaged profiles the window refuses, by file name, with its message
 // and the start of its detail (the file's name and the reason).
@@ -130,8 +127,7 @@ void PackagedProfilesTest::init() {
   messages_.clear();
   clearLog();
   ProfileInfoForm::messageHook = [this](const QString& title, const QString& text) {
-    messages_.append({title, text.section(QStringLiteral("\n\n"), 0, 0),
-                      text.section(QStringLiteral("\n\n"), 1)});
+    messages_.append(testsupport::windowMessage(title, text));
   };
 }
 

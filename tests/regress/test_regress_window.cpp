@@ -5,6 +5,7 @@
 
 #include "MalformedProfiles.h"
 #include "ProfileInfoForm.h"
+#include "WindowMessage.h"
 #include "csICCLog.h"
 
 #include <QApplication>
@@ -22,11 +23,7 @@ namespace {
 
 // A message as the window shows it: its text, and below it the detail (file
 // name, reason, what the program opens) after a blank line.
-struct Message {
-  QString title;
-  QString text;
-  QString detail;
-};
+using Message = testsupport::WindowMessage;
 
 // The window title, every label of the General tab and the channel boxes: what
 // a user sees of the profile shown.
@@ -79,8 +76,7 @@ void RegressWindowTest::everyFileIsShownOrRefusedAndRefusalsKeepTheWindow() {
 
   QList<Message> messages;
   ProfileInfoForm::messageHook = [&](const QString& title, const QString& text) {
-    messages << Message{title, text.section(QStringLiteral("\n\n"), 0, 0),
-                        text.section(QStringLiteral("\n\n"), 1)};
+    messages << testsupport::windowMessage(title, text);
   };
   // The engine's log dumps after refusals go to stderr; keep them out of
   // the test output.
