@@ -109,6 +109,7 @@ class Lattice {
   }
 
   size_t crossings() const { return crossings_; }
+  size_t lineTests() const { return lineTests_; }
 
   void run(TriangleMesh& out) {
     for (int f = 0; f < 7; ++f) {
@@ -163,6 +164,7 @@ class Lattice {
       const int64_t u1 = std::min(floorDiv(std::max({a[0], b[0], c[0]}), FIX), uLow + uCount - 1);
       const int64_t w0 = std::max(ceilDiv(std::min({a[1], b[1], c[1]}), FIX), wLow);
       const int64_t w1 = std::min(floorDiv(std::max({a[1], b[1], c[1]}), FIX), wLow + wCount - 1);
+      if (u0 <= u1 && w0 <= w1) lineTests_ += size_t(u1 - u0 + 1) * size_t(w1 - w0 + 1);
       const double inv = 1.0 / double(area < 0 ? -area : area);
       for (int64_t u = u0; u <= u1; ++u)
         for (int64_t w = w0; w <= w1; ++w) {
@@ -336,6 +338,7 @@ class Lattice {
   std::vector<std::pair<double, bool>> transitions_;
   EdgeMap edges_;
   size_t crossings_ = 0;
+  size_t lineTests_ = 0;
 };
 
 bool wellFormed(const ShellSet& s) {
@@ -354,6 +357,41 @@ bool wellFormed(const ShellSet& s) {
   return true;
 }
 
+// What rasterising costs beyond one test per triangle and direction: each
+// triangle tests every lattice line its projected bounding box spans, at most
+// (A / step + 1) (B / step + 1) lines for box sides A and B. The sums over
+// triangles and the seven directions of A B and of A + B, in units of
+// `scale` from `low` (the box's largest side and lowest corner, so that
+// they stay finite), give that bound, less its constant part, for any step.
+struct LineWork {
+  double scale = 1, areas = 0, sides = 0;
+  double at(double step) const {
+    const double n = scale / step;
+    return areas * n * n + sides * n;
+  }
+};
+
+LineWork lineWork(const ShellSet& s, const Point3& low, double scale) {
+  LineWork work;
+  if (!(scale > 0)) return work;
+  work.scale = scale;
+  for (const Triangle& t : s.triangles)
+    for (const Family& f : FAMILIES) {
+      double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+      for (int v : t) {
+        double p[3];
+        for (size_t k = 0; k < 3; ++k) p[k] = (s.vertices[size_t(v)][k] - low[k]) / scale;
+        const double u = f.u[0] * p[0] + f.u[1] * p[1] + f.u[2] * p[2];
+        const double w = f.w[0] * p[0] + f.w[1] * p[1] + f.w[2] * p[2];
+        lo[0] = std::min(lo[0], u), hi[0] = std::max(hi[0], u);
+        lo[1] = std::min(lo[1], w), hi[1] = std::max(hi[1], w);
+      }
+      work.areas += (hi[0] - lo[0]) * (hi[1] - lo[1]);
+      work.sides += (hi[0] - lo[0]) + (hi[1] - lo[1]);
+    }
+  return work;
+}
+
 }  // namespace
 
 TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundaryStats* stats) {
@@ -366,6 +404,7 @@ TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundar
   // One empty node beyond the extremes on every side (so the surface
   // closes), and an origin off the round numbers that profiles like.
   const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+  if (!std::isfinite(extent)) return out;  // vertices near the ends of the double range
   step = std::max(step, extent / (MAX_AXIS_NODES - 4));
   int nodes[3];
   for (;;) {
@@ -377,6 +416,14 @@ TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundar
     if (total <= UNION_BOUNDARY_MAX_NODES) break;
     step *= 1.25;
   }
+  // Large triangles that fold through the whole box (a damaged table) would
+  // have every one of them test most of the lattice's lines.
+  const LineWork work = lineWork(shells, low, extent);
+  while (work.at(step) > double(UNION_BOUNDARY_MAX_LINE_TESTS)) {
+    step *= 1.25;
+    for (int k = 0; k < 3; ++k)
+      nodes[k] = int(std::floor((high[size_t(k)] - low[size_t(k)]) / step)) + 4;
+  }
   Point3 origin;
   for (int k = 0; k < 3; ++k)
     origin[size_t(k)] = low[size_t(k)] - step * (1.0 + 0.318309886 * (k + 1) / 3);
@@ -387,6 +434,7 @@ TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundar
     stats->origin = origin;
     for (int k = 0; k < 3; ++k) stats->nodes[k] = nodes[k];
     stats->crossings = lattice.crossings();
+    stats->lineTests = lattice.lineTests();
   }
   return out;
 }

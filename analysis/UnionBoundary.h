@@ -54,14 +54,25 @@ struct UnionBoundaryStats {
   Point3 origin = {0, 0, 0};  // the first node: at least one step below every vertex
   int nodes[3] = {0, 0, 0};   // lattice nodes per axis
   size_t crossings = 0;       // shell crossings found on all lattice lines
+  size_t lineTests = 0;       // lattice lines tested against a triangle
 };
 
 // Lattices are kept to at most this many nodes (the step grows to fit).
 constexpr size_t UNION_BOUNDARY_MAX_NODES = size_t(1) << 22;
+// And to at most this many tests of a lattice line against a triangle beyond
+// one per triangle and direction: the step grows (by a quarter at a time)
+// until the lines that the triangles' projected bounding boxes span, as
+// bounded by the boxes' sides, add up to no more. Real gamuts stay well
+// below it (about 3 million at a step of 1 on 65 samples per square side,
+// the finest grids in use); a damaged table whose large triangles fold
+// through the whole box reaches it, and gets a coarser lattice instead of
+// hundreds of millions of tests.
+constexpr size_t UNION_BOUNDARY_MAX_LINE_TESTS = size_t(1) << 23;
 
 // Mesh of the union's boundary on a lattice of `step` (in the units of the
 // vertices). Empty for empty input, a step that is not positive and finite,
-// or a vertex that is not finite. Indices out of range, a triangle without a
+// or a vertex that is not finite (or vertices so far apart that their
+// distance is not). Indices out of range, a triangle without a
 // patch and a side naming a missing shell are the caller's errors; they make
 // the result empty too.
 TriangleMesh meshUnionBoundary(const ShellSet& shells, double step,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -198,12 +199,15 @@ TEST(UnionBoundary, MalformedInputGivesAnEmptyMesh) {
       {"triangle without a patch", good, 1},
       {"side naming a missing shell", good, 1},
       {"no shells", good, 1},
+      {"vertices too far apart for their distance", good, 1},
   };
   cases[5].shells.vertices[3][1] = nan;
   cases[6].shells.triangles[2][1] = 99;
   cases[7].shells.patchOf.pop_back();
   cases[8].shells.patches[0][0].shell = 1;
   cases[9].shells.shells = 0;
+  cases[10].shells.vertices[0] = {-1.7e308, 0, 0};
+  cases[10].shells.vertices[1] = {1.7e308, 0, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UnionBoundaryStats stats;
@@ -222,6 +226,36 @@ TEST(UnionBoundary, HugeSpreadGetsACoarserLattice) {
   EXPECT_LE(size_t(m.stats.nodes[0]) * m.stats.nodes[1] * m.stats.nodes[2],
             UNION_BOUNDARY_MAX_NODES);
   EXPECT_NEAR(m.volume, 1e18, 0.05 * 1e18);
+}
+
+// Large triangles folding through the whole box (what a damaged table gives
+// a gamut) would have each test most lattice lines: the step grows until
+// the tests are bounded, and the mesh stays closed. An ordinary solid of
+// as many triangles keeps the step it asked for.
+TEST(UnionBoundary, FoldedShellsGetALatticeBoundedByWork) {
+  const TriangleMesh sphere = icosphere({50, 0, 0}, 40, 3);
+  TriangleMesh folded = sphere;
+  uint32_t r = 12345;
+  auto next = [&r] {
+    r = r * 1664525u + 1013904223u;
+    return double(r >> 8) / double(1u << 24);
+  };
+  for (Point3& v : folded.vertices) v = {100 * next(), 2e4 * next() - 1e4, 1.4e6 * next() - 7e5};
+  struct Case {
+    const char* name;
+    TriangleMesh shape;
+    bool grows;
+  } cases[] = {{"sphere", sphere, false}, {"folded", folded, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Meshed m = mesh(shellsOf({{c.shape, 0}}), 2.0);
+    EXPECT_EQ(m.stats.step > 2.0, c.grows);
+    EXPECT_LE(m.stats.lineTests, UNION_BOUNDARY_MAX_LINE_TESTS + 7 * c.shape.triangles.size());
+    // The folded solid is thin everywhere: the coarse lattice may find
+    // no node inside it.
+    EXPECT_TRUE(c.grows || !m.mesh.triangles.empty());
+    EXPECT_EQ(openOrMisorientedEdges(m.mesh), 0u);
+  }
 }
 
 }  // namespace
