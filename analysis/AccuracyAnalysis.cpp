@@ -18,7 +18,6 @@ namespace {
 
 using Converter = csICCProfileConverter;
 
-constexpr int STEPS = AccuracyAnalysis::GRID_STEPS;
 constexpr double DEVICE_PER_PERCENT = 655.35;  // converter device scale
 
 // Lab in the converter's full-range encoding (L* 100 = 65535, a*/b* =
@@ -107,12 +106,14 @@ const IntentAccuracy* AccuracyAnalysis::forIntent(int intent) const {
 }
 
 bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAnalysis* out,
-                     unsigned threads) {
+                     unsigned threads, int gridSteps) {
   resetVectorState();
   if (!out) return false;
   *out = AccuracyAnalysis();
   const int n = device.channels;
-  if (!profile || n < 1 || n > DeviceKind::MAX_CHANNELS) return false;
+  if (!profile || n < 1 || n > DeviceKind::MAX_CHANNELS || gridSteps < 2 ||
+      gridSteps > AccuracyAnalysis::GRID_STEPS)
+    return false;
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 
   // Converters per worker: the engine's converters (and their interpolators)
@@ -125,12 +126,13 @@ bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAn
 
   // The device grid, first channel slowest, and its Lab (shared by every intent).
   size_t gridSize = 1;
-  for (int c = 0; c < n; ++c) gridSize *= STEPS;
+  for (int c = 0; c < n; ++c) gridSize *= size_t(gridSteps);
+  const double percentPerStep = 100.0 / (gridSteps - 1);
   std::vector<double> grid(gridSize * n), gridLab(gridSize * 3);
   for (size_t i = 0; i < gridSize; ++i) {
     size_t rest = i;
-    for (int c = n - 1; c >= 0; --c, rest /= STEPS)
-      grid[i * n + c] = double(rest % STEPS) * 10.0 * DEVICE_PER_PERCENT;
+    for (int c = n - 1; c >= 0; --c, rest /= size_t(gridSteps))
+      grid[i * n + c] = double(rest % size_t(gridSteps)) * percentPerStep * DEVICE_PER_PERCENT;
   }
   inChunks(gridSize, threads, [&](size_t begin, size_t end, unsigned w) {
     std::vector<double> in(grid.begin() + begin * n, grid.begin() + end * n);

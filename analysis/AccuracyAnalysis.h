@@ -98,8 +98,10 @@ struct AccuracyAnalysis {
 // prepared; an intent whose table fails to prepare is left out. The profile
 // is only read, but with more than one thread its tables are evaluated from
 // several threads: nothing else may use the profile's converters meanwhile.
+// `gridSteps` (2 to GRID_STEPS, else false) makes the device grid coarser:
+// that many steps per channel from 0 to 100 % instead of GRID_STEPS.
 bool computeAccuracy(csICCProfile* profile, const DeviceKind& device, AccuracyAnalysis* out,
-                     unsigned threads = 1);
+                     unsigned threads = 1, int gridSteps = AccuracyAnalysis::GRID_STEPS);
 
 // A chart axis from 0 that holds `most`: whole-number ticks every `step`
 // (1, 2 or 5 times a power of ten), at most `maxTicks` intervals of them and

@@ -16,57 +16,117 @@ namespace {
 
 volatile double sink;
 
-}  // namespace
+// Every entry of the intent boxes (3 is relative colorimetric on absolute
+// white, 7 an index no box offers), and hues of the mapping slice: the
+// slices cost the same at any hue, and 359.6 and -720 need folding.
+const int ENTRIES[] = {0, 1, 2, 3, 7};
+const double HUES[] = {0.0, 137.5, 359.6, -720.0};
 
-void exerciseAnalyses(ProfileSession& session) {
-  const DeviceKind* device = session.device();
-  if (!device) return;
+void runToneValue(ProfileSession& session, const DeviceKind& device) {
   const double corrections[4] = {1.1, 1.0, 0.0, 2.0};
   ToneValueAnalysis tone;
-  computeToneValueIncrease(session.tviConverter(), *device, corrections, &tone);
+  computeToneValueIncrease(session.tviConverter(), device, corrections, &tone);
   sink = tone.at(0, 50);
+}
 
-  // Every entry of the intent boxes (3 is relative colorimetric on absolute
-  // white, 7 an index no box offers); a preparation that fails leaves its
-  // converter as the tabs then find it, and they run on it all the same.
-  // One hue per intent, each hue in turn: the slices cost the same at any
-  // hue, and the angles that need folding (359.6, -720) are still met.
-  const double hues[] = {0.0, 137.5, 359.6, -720.0};
-  unsigned next = 0;
-  for (int index : {0, 1, 2, 3, 7}) {
-    session.setGrayIntent(index);
-    GraySeparation gray;
-    computeGraySeparation(session.grayConverter(), *device, &gray);
-    InkLimits limits;
-    // A proofing-only profile has no gray converter.
-    if (session.grayConverter() &&
-        computeInkLimits(session.grayConverter()->interpolator(), &limits) == 0)
-      sink = limits.totalInk + limits.blackMax;
-    session.setMapIntent(index);
-    GamutMapping map;
-    computeGamutMapping(session.mapConverter(), session.tviConverter(), hues[next++ % 4], &map);
-  }
+// The gray separation with its ink limits and the gamut mapping of one
+// entry of the intent boxes. A preparation that fails leaves its converter
+// as the tabs then find it, and they run on it all the same.
+void runIntentEntry(ProfileSession& session, const DeviceKind& device, int index, double hue) {
+  session.setGrayIntent(index);
+  GraySeparation gray;
+  computeGraySeparation(session.grayConverter(), device, &gray);
+  InkLimits limits;
+  // A proofing-only profile has no gray converter.
+  if (session.grayConverter() &&
+      computeInkLimits(session.grayConverter()->interpolator(), &limits) == 0)
+    sink = limits.totalInk + limits.blackMax;
+  session.setMapIntent(index);
+  GamutMapping map;
+  computeGamutMapping(session.mapConverter(), session.tviConverter(), hue, &map);
+}
 
-  // The Accuracy tab: every intent's round trip, split over two threads (the
-  // split of the work must not matter to a damaged table either; one thread
-  // runs the same chunks).
+void runAccuracy(ProfileSession& session, const DeviceKind& device, unsigned threads, int steps) {
   AccuracyAnalysis accuracy;
-  computeAccuracy(session.profile(), *device, &accuracy, 2);
+  computeAccuracy(session.profile(), device, &accuracy, threads, steps);
   for (const IntentAccuracy& r : accuracy.intents) sink = r.mean + r.max;
-  // The Gamut tab: the surface with the squares it draws, in each intent and
-  // on absolute white, and a comparison; on coarse grids (the work is the
-  // same at any grid, the time is not).
+}
+
+// The Gamut tab's surface of an entry of the intent boxes (0..3) with the
+// squares it draws, on coarse grids: the work is the same at any grid, the
+// time is not.
+GamutSurface runSurface(ProfileSession& session, int index, int deviceGrid, double step,
+                        int shellTriangles) {
   GamutSurfaceOptions coarse;
-  coarse.deviceGrid = 5;
-  coarse.latticeStep = 20;
-  coarse.shellTriangles = 400;
+  coarse.deviceGrid = deviceGrid;
+  coarse.latticeStep = step;
+  coarse.shellTriangles = shellTriangles;
+  const ProfileSession::IntentChoice intent = ProfileSession::intentForIndex(index);
+  coarse.whiteMode = intent.whiteMode;
+  GamutSurface surface = buildGamutSurface(*session.profile(), intent.intent, coarse);
+  sink = surface.volume + double(surface.shell.triangles.size());
+  return surface;
+}
+
+}  // namespace
+
+AnalysisChoice chooseAnalysis(const uint8_t* data, size_t size) {
+  // FNV-1a over the creation date and time (bytes 24..35) and the creator
+  // (80..83): fields that are only ever shown, never computed with.
+  uint32_t h = 2166136261u;
+  auto mix = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  };
+  mix(24, 36);
+  mix(80, 84);
+  AnalysisChoice c;
+  c.intentIndex = ENTRIES[h % 5];
+  h /= 5;
+  c.hue = HUES[h % 4];
+  h /= 4;
+  c.heavy = AnalysisChoice::Heavy(h % 3);
+  h /= 3;
+  c.threads = 1 + (h & 1);
+  return c;
+}
+
+void exerciseAnalyses(ProfileSession& session, const AnalysisChoice& choice) {
+  const DeviceKind* device = session.device();
+  if (!device) return;
+  runToneValue(session, *device);
+  runIntentEntry(session, *device, choice.intentIndex, choice.hue);
+  switch (choice.heavy) {
+    case AnalysisChoice::ACCURACY:
+      // 5 steps a channel: a CMYK grid still fills two work chunks, so two
+      // threads share it (the split must not matter to a damaged table).
+      runAccuracy(session, *device, unsigned(choice.threads), 5);
+      break;
+    case AnalysisChoice::SURFACE:
+      runSurface(session, choice.intentIndex % 4, 5, 20, 400);
+      break;
+    case AnalysisChoice::COMPARISON: {
+      // Against the relative colorimetric surface, on coarser grids still.
+      const GamutSurface a = runSurface(session, choice.intentIndex % 4, 3, 30, 0);
+      const GamutSurface b = runSurface(session, 1, 3, 30, 0);
+      sink = compareGamuts(a, b, choice.threads).intersection;
+      break;
+    }
+  }
+}
+
+void exerciseEveryAnalysis(ProfileSession& session) {
+  const DeviceKind* device = session.device();
+  if (!device) return;
+  runToneValue(session, *device);
+  for (size_t i = 0; i < 5; ++i) runIntentEntry(session, *device, ENTRIES[i], HUES[i % 4]);
+  runAccuracy(session, *device, 2, AccuracyAnalysis::GRID_STEPS);
   for (int index : {0, 1, 2, 3}) {
-    const ProfileSession::IntentChoice choice = ProfileSession::intentForIndex(index);
-    coarse.whiteMode = choice.whiteMode;
-    const GamutSurface surface = buildGamutSurface(*session.profile(), choice.intent, coarse);
-    sink = surface.volume + double(surface.shell.triangles.size());
+    const GamutSurface surface = runSurface(session, index, 5, 20, 400);
     if (index == 1) sink = compareGamuts(surface, surface).intersection;
   }
+  const GamutSurface a = runSurface(session, 0, 3, 30, 0);
+  const GamutSurface b = runSurface(session, 1, 3, 30, 0);
+  sink = compareGamuts(a, b, 2).intersection;
 }
 
 void exerciseTagInventory(const uint8_t* data, size_t size) {
@@ -77,11 +137,14 @@ void exerciseTagInventory(const uint8_t* data, size_t size) {
                   e.lut.curves.size() + e.sequence.size() + e.sequenceIds.size());
 }
 
-bool analyseProfileBytes(const uint8_t* data, size_t size) {
+bool analyseProfileBytes(const uint8_t* data, size_t size, bool everyAnalysis) {
   exerciseTagInventory(data, size);
   ProfileSession session;
   if (!session.openMemory(data, size, 1, 1).accepted()) return false;
-  exerciseAnalyses(session);
+  if (everyAnalysis)
+    exerciseEveryAnalysis(session);
+  else
+    exerciseAnalyses(session, chooseAnalysis(data, size));
   return true;
 }
 

@@ -202,6 +202,36 @@ TEST(Accuracy, SameFiguresOnAnyNumberOfThreads) {
   }
 }
 
+// A coarser grid (the fuzz driver's) samples a subset of the same device
+// values: 6 steps a channel are every other value of the 11-step grid, with
+// the same errors; grids outside 2..11 steps are refused.
+TEST(Accuracy, CoarserGridSamplesTheSameValues) {
+  auto profile = load(testsupport::readFile(samplePath("printer-rgb")));
+  ASSERT_TRUE(profile);
+  const DeviceKind device = deviceOfProfile(*profile);
+  AccuracyAnalysis full, coarse;
+  ASSERT_TRUE(computeAccuracy(profile.get(), device, &full, 1));
+  ASSERT_TRUE(computeAccuracy(profile.get(), device, &coarse, 2, 6));
+  ASSERT_FALSE(full.intents.empty());
+  ASSERT_EQ(coarse.intents.size(), full.intents.size());
+  for (size_t i = 0; i < full.intents.size(); ++i) {
+    const IntentAccuracy &f = full.intents[i], &c = coarse.intents[i];
+    ASSERT_EQ(f.errors.size(), 11u * 11 * 11);
+    ASSERT_EQ(c.errors.size(), 6u * 6 * 6);
+    for (size_t k = 0; k < c.errors.size(); ++k) {
+      const size_t r = k / 36, g = k / 6 % 6, b = k % 6;
+      EXPECT_EQ(c.errors[k], f.errors[(2 * r * 11 + 2 * g) * 11 + 2 * b]) << k;
+    }
+    EXPECT_EQ(c.grayChroma, f.grayChroma);
+  }
+  for (int steps : {1, 0, 12}) {
+    SCOPED_TRACE(steps);
+    AccuracyAnalysis refused = full;
+    EXPECT_FALSE(computeAccuracy(profile.get(), device, &refused, 1, steps));
+    EXPECT_TRUE(refused.intents.empty());
+  }
+}
+
 // Only intents with a table of their own: the converter's fallback to B2A0
 // would repeat intent 0's figures under another name. An identical copy
 // written under B2A1 is a table of its own, with intent 0's figures.

@@ -95,7 +95,7 @@ void checkProfile(const Bytes& bytes, const Expectation& expect) {
   EXPECT_EQ(inventory.read(bytes.empty() ? &empty : bytes.data(), bytes.size()), result == 0)
       << inventory.failure();
   // What the window computes for a profile it accepts.
-  exercise::analyseProfileBytes(bytes.empty() ? &empty : bytes.data(), bytes.size());
+  exercise::analyseProfileBytes(bytes.empty() ? &empty : bytes.data(), bytes.size(), true);
   clearLog();
 
   FILE* f = fileWith(bytes);
