@@ -82,13 +82,17 @@ void runComparison(const GamutSurface& a, const GamutSurface& b, int threads) {
 
 AnalysisChoice chooseAnalysis(const uint8_t* data, size_t size) {
   // FNV-1a over the creation date and time (bytes 24..35) and the creator
-  // (80..83): fields that are only ever shown, never computed with.
+  // (80..83), fields that are only ever shown, never computed with; then
+  // over the tag directory's first kilobyte and the size, which tell apart
+  // variants of one profile that share its header.
   uint32_t h = 2166136261u;
   auto mix = [&](size_t from, size_t to) {
     for (size_t i = from; i < to && i < size; ++i) h = (h ^ data[i]) * 16777619u;
   };
   mix(24, 36);
   mix(80, 84);
+  mix(128, 1152);
+  for (int k = 0; k < 8; ++k) h = (h ^ uint32_t((uint64_t(size) >> (8 * k)) & 0xFF)) * 16777619u;
   AnalysisChoice c;
   c.intentIndex = ENTRIES[h % 5];
   h /= 5;
