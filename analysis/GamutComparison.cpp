@@ -1,6 +1,7 @@
 #include "GamutComparison.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "GamutSurface.h"
@@ -11,11 +12,15 @@ GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& oth
   resetVectorState();
   GamutComparison c;
   if (!gamut.valid || !other.valid) return c;
-  c.valid = true;
   c.volume = gamut.volume;
   c.otherVolume = other.volume;
-  // Rounding is all that could carry the sum past either volume.
   const double shared = intersectionVolume(gamut.mesh, other.mesh, threads);
+  if (std::isnan(shared)) {
+    c.error = "the surfaces fold over themselves too often to be compared";
+    return c;
+  }
+  c.valid = true;
+  // Rounding is all that could carry the sum past either volume.
   c.intersection = std::max(0.0, std::min({shared, c.volume, c.otherVolume}));
   c.coveredByOther = c.volume > 0 ? 100.0 * c.intersection / c.volume : 0.0;
   c.coversOther = c.otherVolume > 0 ? 100.0 * c.intersection / c.otherVolume : 0.0;

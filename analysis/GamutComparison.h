@@ -9,8 +9,11 @@
 
 struct GamutSurface;
 
+#include <string>
+
 struct GamutComparison {
-  bool valid = false;         // both surfaces valid
+  bool valid = false;         // both surfaces valid and the comparison done
+  std::string error;          // why not, when both surfaces are valid but it was not done
   double volume = 0;          // of the first gamut, cubic CIELAB units
   double otherVolume = 0;     // of the second
   double intersection = 0;    // shared by both

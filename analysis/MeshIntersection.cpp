@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -147,10 +148,10 @@ struct Bins {
 
 double coord(const V3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
-// The cells of the footprint of rays `poly` (n of them, all within the
-// pyramid of `face`).
-template <typename Fn>
-void footprint(int grid, int face, const V3* poly, int n, Fn fn) {
+// The box of cells the rays `poly` (n of them, all within the pyramid of
+// `face`) cover: box(face, u0, u1, v0, v1), bounds inclusive.
+template <typename Box>
+void footprint(int grid, int face, const V3* poly, int n, Box box) {
   const int k = face / 2, j = (k + 1) % 3, l = (k + 2) % 3;
   const double s = (face & 1) ? -1.0 : 1.0;
   double lo[2] = {1, 1}, hi[2] = {-1, -1};
@@ -167,9 +168,7 @@ void footprint(int grid, int face, const V3* poly, int n, Fn fn) {
   auto cell = [grid](double t) {
     return std::max(0, std::min(grid - 1, int(std::floor((t + 1) * 0.5 * grid))));
   };
-  const int u0 = cell(lo[0]), u1 = cell(hi[0]), v0 = cell(lo[1]), v1 = cell(hi[1]);
-  for (int u = u0; u <= u1; ++u)
-    for (int v = v0; v <= v1; ++v) fn((face * grid + u) * grid + v);
+  box(face, cell(lo[0]), cell(hi[0]), cell(lo[1]), cell(hi[1]));
 }
 
 bool withinFace(const V3& r, int face) {
@@ -178,16 +177,17 @@ bool withinFace(const V3& r, int face) {
   return m >= std::fabs(coord(r, (k + 1) % 3)) && m >= std::fabs(coord(r, (k + 2) % 3));
 }
 
-// Calls fn(cell) for every cell of the cone's footprint.
-template <typename Fn>
-void forCells(int grid, const Cone& c, Fn fn) {
+// Calls box(face, u0, u1, v0, v1) for every face the cone's footprint
+// reaches.
+template <typename Box>
+void forFootprints(int grid, const Cone& c, Box box) {
   // Mostly all three corners look at one face.
   const V3& r = c.ray[0];
   const double ax = std::fabs(r.x), ay = std::fabs(r.y), az = std::fabs(r.z);
   const int k = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
   const int major = 2 * k + (coord(r, k) < 0);
   if (withinFace(c.ray[1], major) && withinFace(c.ray[2], major))
-    return footprint(grid, major, c.ray, 3, fn);
+    return footprint(grid, major, c.ray, 3, box);
   // Otherwise the cone is clipped to each face's pyramid
   // s x_k >= |x_j|, s x_k >= |x_l|.
   for (int face = 0; face < 6; ++face) {
@@ -202,14 +202,32 @@ void forCells(int grid, const Cone& c, Fn fn) {
       *nc[plane < 2 ? j : l] = (plane & 1) ? 1.0 : -1.0;
       poly = clip(poly, n, normal, buf[plane]);
     }
-    if (n >= 3) footprint(grid, face, poly, n, fn);
+    if (n >= 3) footprint(grid, face, poly, n, box);
   }
+}
+
+// Calls fn(cell) for every cell of the cone's footprint.
+template <typename Fn>
+void forCells(int grid, const Cone& c, Fn fn) {
+  forFootprints(grid, c, [&](int face, int u0, int u1, int v0, int v1) {
+    for (int u = u0; u <= u1; ++u)
+      for (int v = v0; v <= v1; ++v) fn((face * grid + u) * grid + v);
+  });
+}
+
+// The number of cells forCells would visit, without visiting them.
+size_t cellCount(int grid, const Cone& c) {
+  size_t n = 0;
+  forFootprints(grid, c, [&](int, int u0, int u1, int v0, int v1) {
+    n += size_t(u1 - u0 + 1) * size_t(v1 - v0 + 1);
+  });
+  return n;
 }
 
 int firstCell(int grid, const Cone& c) {
   int first = -1;
-  forCells(grid, c, [&](int cell) {
-    if (first < 0) first = cell;
+  forFootprints(grid, c, [&](int face, int u0, int, int v0, int) {
+    if (first < 0) first = (face * grid + u0) * grid + v0;
   });
   return first;
 }
@@ -242,9 +260,9 @@ int gridFor(const std::vector<Cone>& cones) {
   return int(std::max(4.0, std::min(256.0, std::ceil(2.0 / typical))));
 }
 
-Bins binCones(std::vector<Cone>& cones) {
+Bins binCones(std::vector<Cone>& cones, int grid) {
   Bins bins;
-  bins.grid = gridFor(cones);
+  bins.grid = grid;
   sortByCell(bins.grid, cones);
   const size_t cells = size_t(6) * size_t(bins.grid) * size_t(bins.grid);
   bins.start.assign(cells + 1, 0);
@@ -306,8 +324,25 @@ double intersectionVolume(const TriangleMesh& a, const TriangleMesh& b, int thre
                 (lo[1] + hi[1]) / 2 + 1e-4 * (hi[1] - lo[1]) * 0.3141,
                 (lo[2] + hi[2]) / 2 + 1e-4 * (hi[2] - lo[2]) * 0.1414};
   std::vector<Cone> ca = conesOf(a, apex), cb = conesOf(b, apex);
-  const Bins bins = binCones(cb);
+  // The work, bounded before it is done: first the cells the footprints
+  // cover (counted from their boxes), then the pairs the cells hold, which
+  // is what the loops below visit.
+  const int grid = gridFor(cb);
+  size_t cellVisits = 0;
+  for (const std::vector<Cone>* cones : {&ca, &cb})
+    for (const Cone& c : *cones) cellVisits += cellCount(grid, c);
+  if (stats) stats->cellVisits = cellVisits;
+  const double refused = std::numeric_limits<double>::quiet_NaN();
+  if (cellVisits > MESH_INTERSECTION_MAX_VISITS) return refused;
+  const Bins bins = binCones(cb, grid);
   sortByCell(bins.grid, ca);
+  size_t pairVisits = 0;
+  for (const Cone& c : ca)
+    forCells(grid, c, [&](int cell) {
+      pairVisits += bins.start[size_t(cell) + 1] - bins.start[size_t(cell)];
+    });
+  if (stats) stats->pairVisits = pairVisits;
+  if (pairVisits > MESH_INTERSECTION_MAX_VISITS) return refused;
   threads = std::max(1, std::min(threads, 16));
   std::vector<Partial> parts(static_cast<size_t>(threads));
   if (threads == 1) {

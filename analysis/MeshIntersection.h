@@ -26,15 +26,26 @@
 
 #include "TriangleMesh.h"
 
+#include <cstddef>
+
 struct MeshIntersectionStats {
+  size_t cellVisits = 0;        // cells under both meshes' footprints
+  size_t pairVisits = 0;        // (cone, cone sharing one of its cells), repeats counted
   size_t candidatePairs = 0;    // pairs whose footprints share a cell
   size_t overlappingPairs = 0;  // pairs with a common volume
 };
 
+// The most cell or pair visits one intersection may take. Real gamuts stay
+// near a tenth of it (ProPhoto RGB compared with itself on the Gamut tab's
+// 2 delta E lattice: 27 million pair visits, about a second of one core);
+// a folded surface from a damaged table asked for 10^11, hours of work.
+constexpr size_t MESH_INTERSECTION_MAX_VISITS = size_t(1) << 28;
+
 // `threads` workers (1 or more; the work is split between them by triangles
 // of `a`, and the partial sums are added in a fixed order, so the result
 // does not depend on timing). 0 when the boxes do not meet or a mesh is
-// empty.
+// empty; NaN, with nothing evaluated, when the work would exceed
+// MESH_INTERSECTION_MAX_VISITS.
 double intersectionVolume(const TriangleMesh& a, const TriangleMesh& b, int threads = 1,
                           MeshIntersectionStats* stats = nullptr);
 

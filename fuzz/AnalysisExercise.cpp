@@ -69,10 +69,12 @@ GamutSurface runSurface(ProfileSession& session, int index, int deviceGrid, doub
 }
 
 // A comparison's work grows with the pairs of triangles whose cones meet,
-// up to the product of the triangle counts, and is not bounded yet: a folded
-// surface of tens of thousands of triangles compared with itself takes
-// minutes (tests/regress/pending). Such pairs are left out here; ordinary
-// surfaces on these grids have a few thousand triangles at most.
+// up to the product of the triangle counts. The comparison refuses work
+// beyond MESH_INTERSECTION_MAX_VISITS, a limit set for the plain build (a
+// few seconds there, minutes under the sanitizers), so pairs of surfaces
+// with more than 2^26 triangle pairs are left out here (the refusal itself
+// is tested with the intersection); ordinary surfaces on these grids have
+// a few thousand triangles at most.
 void runComparison(const GamutSurface& a, const GamutSurface& b, int threads) {
   if (double(a.mesh.triangles.size()) * double(b.mesh.triangles.size()) > double(1 << 26)) return;
   sink = compareGamuts(a, b, threads).intersection;

@@ -172,8 +172,10 @@ void GamutTab::buildWidgets() {
   shared_ = value("textLabelGamutShared");
   grid->setRowStretch(row, 1);
   // As wide as the widest figures need, with or without a comparison, so
-  // that the view keeps its size.
-  for (QLabel* l : {volume_, otherVolume_, shared_}) l->setText(volumeText(8888888));
+  // that the view keeps its size: eight digits (real gamuts have seven at
+  // most; colours far outside CIELAB reach eight) or the refusal's words.
+  for (QLabel* l : {volume_, otherVolume_}) l->setText(volumeText(88888888));
+  shared_->setText(tr("not computed"));
   panel->setFixedWidth(panel->sizeHint().width());
   body->addWidget(panel);
   layout->addLayout(body, 1);
@@ -325,6 +327,14 @@ void GamutTab::showFigures() {
   covered_->setText(both ? shareText(comparison_.coveredByOther) : none);
   otherCovered_->setText(both ? shareText(comparison_.coversOther) : none);
   shared_->setText(both ? volumeText(comparison_.intersection) : none);
+  // Both surfaces built, the comparison refused (only damaged tables fold
+  // that far): say so where the shared volume would be.
+  const bool refused = comparing && !comparisonStale_ && !comparison_.error.empty();
+  if (refused) shared_->setText(tr("not computed"));
+  const QString why = refused ? tr("The comparison was not computed: %1.")
+                                    .arg(QString::fromStdString(comparison_.error))
+                              : QString();
+  for (QLabel* l : {covered_, otherCovered_, shared_}) l->setToolTip(why);
   for (QWidget* w : comparisonRows_) w->setVisible(comparing);
   clear_->setEnabled(comparing);
   compare_->setEnabled(session_.holdsProfile());

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <vector>
 
+#include "GamutComparison.h"
+#include "GamutSurface.h"
 #include "MeshIntersection.h"
 #include "MeshShapes.h"
 
@@ -123,6 +126,43 @@ TEST(MeshIntersection, EmptyMeshesShareNothing) {
   EXPECT_EQ(intersectionVolume(TriangleMesh(), cube), 0.0);
   EXPECT_EQ(intersectionVolume(cube, TriangleMesh()), 0.0);
   EXPECT_EQ(intersectionVolume(TriangleMesh(), TriangleMesh()), 0.0);
+}
+
+// A surface wound k times round the same box (k copies of its triangles)
+// winds k times round every point inside, so the intersection of two such
+// is k*k times the box's volume: exact while the work is within the
+// bound. Damaged tables give surfaces like these with tens of thousands of
+// folds, whose pairs would take hours: refused before any pair is
+// evaluated, and the comparison says why instead of showing a figure.
+TEST(MeshIntersection, WorkIsBoundedBeforeItIsDone) {
+  const TriangleMesh once = box({-1, -1, -1}, {1.5, 1, 2});
+  const double volume = 2.5 * 2 * 3;
+  struct Case {
+    int copies;
+    bool refused;
+  } cases[] = {{1, false}, {12, false}, {3000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    TriangleMesh wound;
+    for (int k = 0; k < c.copies; ++k) wound = joined(wound, once);
+    MeshIntersectionStats stats;
+    const double v = intersectionVolume(wound, wound, 2, &stats);
+    EXPECT_EQ(stats.pairVisits > MESH_INTERSECTION_MAX_VISITS, c.refused);
+    if (c.refused) {
+      EXPECT_TRUE(std::isnan(v));
+      EXPECT_EQ(stats.candidatePairs, 0u);
+    } else {
+      EXPECT_NEAR(v, double(c.copies) * c.copies * volume, EXACT * v);
+    }
+
+    GamutSurface s;
+    s.valid = true;
+    s.volume = enclosedVolume(wound);
+    s.mesh = wound;
+    const GamutComparison cmp = compareGamuts(s, s);
+    EXPECT_EQ(cmp.valid, !c.refused);
+    EXPECT_EQ(cmp.error.empty(), !c.refused);
+  }
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ class GamutTabTest : public QObject {
   void intentsGiveTheirSurfaces();
   void comparedWithItselfAndASubGamut();
   void refusedComparisonKeepsTheState();
+  void foldedComparisonNotComputed();
   void screenshots();
 
  private:
@@ -344,6 +345,38 @@ void GamutTabTest::refusedComparisonKeepsTheState() {
   QVERIFY(messages_.isEmpty());
   QVERIFY(tab.comparing());
   QCOMPARE(labelText(&w, "textLabelGamutOtherName"), QStringLiteral("no-b2a.icc"));
+}
+// A damaged display profile (kept from fuzzing) whose surface folds over
+// itself so often that comparing it would take hours: its volume is shown,
+// the shared volume says "not computed" and the tooltips say why.
+void GamutTabTest::foldedComparisonNotComputed() {
+  const QString folded = QStringLiteral(
+      GAMUTRY_SOURCE_DIR "/tests/regress/findings/analysis-slow-gamut-comparison.icc");
+  ProfileInfoForm w;
+  w.resize(900, 700);
+  w.show();
+  openOnGamutTab(w, folded);
+  dialogAnswers_ << folded;
+  child<QPushButton>(&w, "pushButtonGamutCompare")->click();
+  QVERIFY(messages_.isEmpty());
+  const GamutTab& tab = w.gamutTab();
+  QVERIFY(tab.comparing());
+  QVERIFY(tab.otherSurface().valid);
+  QVERIFY(!tab.comparison().valid);
+  QCOMPARE(labelText(&w, "textLabelGamutShared"), QStringLiteral("not computed"));
+  QCOMPARE(labelText(&w, "textLabelGamutCovered"), QStringLiteral("-"));
+  QCOMPARE(labelText(&w, "textLabelGamutOtherVolume"), labelText(&w, "textLabelGamutVolume"));
+  QVERIFY(child<QLabel>(&w, "textLabelGamutShared")->toolTip().contains("fold over themselves"));
+  QVERIFY(QDir().mkpath(QStringLiteral(GAMUTRY_SCREENSHOT_DIR)));
+  QVERIFY(save(w, QStringLiteral(GAMUTRY_SCREENSHOT_DIR "/gamut-compare-not-computed.png")));
+
+  // An ordinary comparison afterwards shows its figures and no tooltip.
+  child<QPushButton>(&w, "pushButtonGamutClear")->click();
+  w.setProfile(cmyk_);
+  dialogAnswers_ << cmyk_;
+  child<QPushButton>(&w, "pushButtonGamutCompare")->click();
+  QVERIFY(tab.comparison().valid);
+  QVERIFY(child<QLabel>(&w, "textLabelGamutShared")->toolTip().isEmpty());
 }
 
 // Pictures for a person to look at: the tab on Ghostscript's press profile,

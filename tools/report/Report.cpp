@@ -205,11 +205,13 @@ QJsonObject gamut(csICCProfile& profile, int intent, const GamutReference* refer
   if (reference) {
     const GamutComparison c = compareGamuts(s, reference->surface, comparisonThreads());
     auto figure = [&c](double v) { return c.valid ? number(v) : QJsonValue(); };
-    o["compare"] = QJsonObject{{"file", reference->file},
-                               {"volume", number(reference->surface.volume)},
-                               {"intersection", figure(c.intersection)},
-                               {"coveredByOther", figure(c.coveredByOther)},
-                               {"coversOther", figure(c.coversOther)}};
+    QJsonObject compare{{"file", reference->file},
+                        {"volume", number(reference->surface.volume)},
+                        {"intersection", figure(c.intersection)},
+                        {"coveredByOther", figure(c.coveredByOther)},
+                        {"coversOther", figure(c.coversOther)}};
+    if (!c.error.empty()) compare["error"] = QString::fromStdString(c.error);
+    o["compare"] = compare;
   }
   return o;
 }
@@ -494,6 +496,8 @@ QString reportText(const QJsonObject& r) {
                "other %4 %, covers the other %5 %\n")
                .arg(c["file"].toString(), fixed(c["volume"], 0), fixed(c["intersection"], 0),
                     fixed(c["coveredByOther"]), fixed(c["coversOther"]));
+      if (c.contains("error"))
+        t += QStringLiteral("  comparison not computed: %1\n").arg(c["error"].toString());
     }
   }
   return t + tagsText(r);
