@@ -406,7 +406,12 @@ int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned
   // tables' host byte order, the PCS conversion tables), so that the parts
   // that run at the same time only read the shared state.
   constexpr size_t FIRST = 64;
-  if (std::is_same<T, uint16_t>::value && interpolator_) interpolator_->expectPixels(count);
+  if (interpolator_) {
+    if (std::is_same<T, uint16_t>::value)
+      interpolator_->expectPixels(count);
+    else
+      interpolator_->expectDoublePixels(count);
+  }
   convertRun(in, out, FIRST, is, os);
   const size_t rest = count - FIRST;
   const unsigned parts = unsigned((rest + PART_PIXELS - 1) / PART_PIXELS);

@@ -50,6 +50,15 @@ class csICCToneCurve {
   // function clamped to 0..1, as its 16-bit table is before rounding).
   // 0, or -1 for an invalid curve.
   int tabulate(uint16_t* sixteen, float* fine) const;
+  // The same two values at one input v (0..65535), computed as tabulate
+  // computes them, without building any table of the curve's tag; either
+  // pointer may be null. False (nothing written) for an invalid curve.
+  bool valueAt(uint32_t v, uint16_t* sixteen, float* fine) const;
+  // Whether the curve maps every 16-bit input to itself, unrounded (its fine
+  // table would equal its index everywhere). Stops at the first input that
+  // moves, so only curves that are (nearly) the identity cost 65536
+  // evaluations. False for an invalid curve.
+  bool isIdentity() const;
 
   // out[k * outStride] = curve(in[k * inStride]); strides of 0 mean 1; in
   // and out may be the same buffer. 0, or -1 (logged by the curve) for an
