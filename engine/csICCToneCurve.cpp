@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cs1DInterpolate.h"
 #include "csICCLog.h"
 #include "csICCcurvTag.h"
 #include "csICCparaTag.h"
@@ -69,8 +70,9 @@ bool csICCToneCurve::valueAt(uint32_t v, uint16_t* sixteen, float* fine) const {
   } else {
     // The double form interpolates the entries unquantised; the curve's
     // table rounds that value and clamps it to the scale.
-    const double x = v;
-    if (curv_->evaluate(&x, &y, 1) != 0) return false;
+    const uint32_t n = curv_->numEntries();
+    if (curv_->size() < 12 + 2 * uint64_t(n)) return false;  // block replaced since
+    y = interpolate1DBE(v, curv_->data() + 12, n);
     if (sixteen) {
       const double r = std::floor(y + 0.5);
       *sixteen = r <= 0 ? 0 : r >= 65535 ? 65535 : uint16_t(r);

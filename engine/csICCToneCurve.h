@@ -52,7 +52,10 @@ class csICCToneCurve {
   int tabulate(uint16_t* sixteen, float* fine) const;
   // The same two values at one input v (0..65535), computed as tabulate
   // computes them, without building any table of the curve's tag; either
-  // pointer may be null. False (nothing written) for an invalid curve.
+  // pointer may be null. Both read a 'curv' table from the tag's block as it
+  // is now (a block replaced after its tables were built is read as it is).
+  // False (nothing written) for an invalid curve or a block too short for
+  // its entries.
   bool valueAt(uint32_t v, uint16_t* sixteen, float* fine) const;
   // Whether the curve maps every 16-bit input to itself, unrounded (its fine
   // table would equal its index everywhere). Stops at the first input that
