@@ -95,6 +95,15 @@ bool csICCToneCurve::isIdentity() const {
   return true;
 }
 
+bool csICCToneCurve::prepareDoubleInverse() {
+  if (!isValid()) {
+    logError("bad tone curve", "a tone curve that was refused when it was read cannot be used");
+    return false;
+  }
+  if (curv_ && !curv_->isGamma()) return curv_->inverseTable() != nullptr;  // logged
+  return true;
+}
+
 int csICCToneCurve::tabulate(uint16_t* sixteen, float* fine) const {
   if (!isValid()) return -1;
   for (uint32_t v = 0; v < 65536; ++v)
@@ -108,6 +117,18 @@ int csICCToneCurve::evaluate(const uint16_t* in, uint16_t* out, size_t count, si
   if (para_)
     return para_->evaluate(in, out, uint32_t(count), uint32_t(inStride), uint32_t(outStride));
   return -1;
+}
+
+int csICCToneCurve::evaluateDirect(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                   size_t outStride) const {
+  if (!isValid()) return -1;
+  const size_t si = inStride ? inStride : 1, so = outStride ? outStride : 1;
+  for (size_t k = 0; k < count; ++k) {
+    uint16_t v = 0;
+    if (!valueAt(in[k * si], &v, nullptr)) return -1;
+    out[k * so] = v;
+  }
+  return 0;
 }
 
 int csICCToneCurve::evaluateInverse(const uint16_t* in, uint16_t* out, size_t count,

@@ -43,6 +43,10 @@ class csICCToneCurve {
   // Builds the forward table and, with `inverse`, the inverse table. False
   // (logged) for an invalid curve or when memory runs out.
   bool prepare(bool inverse);
+  // Builds what the double inverse reads: a 'curv' table's tables (a gamma,
+  // an identity and a 'para' curve compute each value). False (logged) for an
+  // invalid curve or when memory runs out.
+  bool prepareDoubleInverse();
   // Writes the curve at every 16-bit input into 65536-entry tables, in one
   // pass (either may be null): `sixteen` as the 16-bit evaluate gives it,
   // `fine` unrounded on the 16-bit scale (a gamma as the power itself, a
@@ -70,6 +74,11 @@ class csICCToneCurve {
                size_t outStride = 0) const;
   int evaluateInverse(const uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
                       size_t outStride = 0) const;
+  // The 16-bit evaluate, each value computed as the forward table holds it
+  // (valueAt) without building the table: cheaper for a few hundred values,
+  // and it changes no state. -1 for an invalid curve (output untouched).
+  int evaluateDirect(const uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
+                     size_t outStride = 0) const;
   int evaluate(const double* in, double* out, size_t count, size_t inStride = 0,
                size_t outStride = 0) const;
   int evaluateInverse(const double* in, double* out, size_t count, size_t inStride = 0,

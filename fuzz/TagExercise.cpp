@@ -360,10 +360,15 @@ void exerciseTagBytes(const uint8_t* data, size_t size, bool choose) {
   // first use (even) or evaluate value by value (odd), and the curves inside
   // a version 4 table are exercised as curve tags (even) or left to the
   // table's evaluator (odd; the curve classes are fuzzed on blocks of their
-  // own).
+  // own); by whether value / 18 is even: curve tags build their 16-bit
+  // tables, forward and inverse, and are copied (even) or are evaluated in
+  // their double forms alone (odd).
   const unsigned last = size ? data[size - 1] : 0;
   TagOptions options;
-  if (choose) options.tables = options.embeddedCurves = (last / 9) % 2 == 0;
+  if (choose) {
+    options.tables = options.embeddedCurves = (last / 9) % 2 == 0;
+    options.copies = options.curveTables = (last / 18) % 2 == 0;
+  }
 
   // Through the factory, as a profile load does.
   if (csICCTag* tag = tagFactory(signature, length, data)) {
