@@ -75,19 +75,20 @@ void convertEdges(csICCProfileConverter& conv) {
 struct Choice {
   unsigned byte;
   // Whether the interpolators of tables that no converter runs build their
-  // curve tables on first use.
-  bool tables() const { return (byte & 0x10) == 0; }
+  // curve tables on first use (one input in four).
+  bool tables() const { return (byte & 0x30) == 0; }
   // The white mode of intent `ri`'s converter in direction `dir`.
   int whiteMode(int dir, int ri) const { return int((byte + unsigned(ri + dir)) % 3); }
   // The intent whose converter builds its curve tables from the first pixel,
   // or -1 for none.
   int tablesIntent() const { return byte & 0x04 ? -1 : int((byte / 3) % 3); }
-  // The separation table whose ink limits are found (none in half the
-  // inputs: a version 4 table's input range alone takes 65536 pixels), and
+  // The separation table whose ink limits are found (none in two inputs of
+  // three: the grid walk reads every reachable node, and a version 4
+  // table's input range alone takes 65536 pixels), and
   // whether its curve tables come with its first pixel (as
   // computeInkLimits(tag) makes it) or when enough pixels went through (the
   // converters' way).
-  unsigned inkTable() const { return (byte / 9) % 6; }
+  unsigned inkTable() const { return (byte / 9) % 9; }
   bool inkTablesFirst() const { return (byte & 0x08) != 0; }
 };
 
