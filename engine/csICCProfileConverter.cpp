@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 #include <type_traits>
 
 #include "csICCLog.h"
@@ -109,6 +110,9 @@ int csICCProfileConverter::prepare() {
   matrixPath_ = false;
   grayPath_ = false;
   for (csICCToneCurve& curve : trc_) curve.reset();
+  curveTablesTried_ = false;
+  for (auto& table : curveTable_) table.reset();
+  curvePixels_ = 0;
   if (!profile_) {
     logFatal("null pointer", "prepare() called on a converter without profile");
     return -1;
@@ -274,8 +278,9 @@ int csICCProfileConverter::prepareMatrixTRC() {
     forwardMatrix_.column(k).y = y;
     forwardMatrix_.column(k).z = z;
   }
-  // Tone curves of either type; the tables the direction needs are built
-  // now, so that converting changes no state.
+  // Tone curves of either type. B2A converts through their double inverse,
+  // whose tables (a 'curv' table's) are built now, so that converting changes
+  // no state; A2B's forward tables come when they pay (forwardCurves16).
   const icSig curves[3] = {makeSig("rTRC"), makeSig("gTRC"), makeSig("bTRC")};
   for (int k = 0; k < 3; ++k)
     if (!trc_[k].borrow(tags.findTag(curves[k]))) {
@@ -288,7 +293,7 @@ int csICCProfileConverter::prepareMatrixTRC() {
       return -1;
     }
   for (int k = 0; k < 3; ++k)
-    if (!trc_[k].prepare(dir_ == B2A)) return -1;  // logged
+    if (dir_ == B2A && !trc_[k].prepareDoubleInverse()) return -1;  // logged
   if (dir_ == B2A) {
     int rc = invert(forwardMatrix_, inverseMatrix_);
     if (rc != 0) {
@@ -311,7 +316,7 @@ int csICCProfileConverter::prepareGrayTRC() {
     logError("bad tone curve", "the kTRC tag is malformed");
     return -1;
   }
-  if (!trc_[0].prepare(dir_ == B2A)) return -1;  // logged
+  if (dir_ == B2A && !trc_[0].prepareDoubleInverse()) return -1;  // logged
   lab16In_ = lab16Out_ = false;
   grayPath_ = true;
   ready_ = true;
@@ -406,7 +411,14 @@ int csICCProfileConverter::convertPixels(T* in, T* out, unsigned count, unsigned
   // tables' host byte order, the PCS conversion tables), so that the parts
   // that run at the same time only read the shared state.
   constexpr size_t FIRST = 64;
-  if (std::is_same<T, uint16_t>::value && interpolator_) interpolator_->expectPixels(count);
+  if (std::is_same<T, uint16_t>::value && dir_ == A2B && (matrixPath_ || grayPath_))
+    buildCurveTables();
+  if (interpolator_) {
+    if (std::is_same<T, uint16_t>::value)
+      interpolator_->expectPixels(count);
+    else
+      interpolator_->expectDoublePixels(count);
+  }
   convertRun(in, out, FIRST, is, os);
   const size_t rest = count - FIRST;
   const unsigned parts = unsigned((rest + PART_PIXELS - 1) / PART_PIXELS);
@@ -448,13 +460,37 @@ const char* csICCProfileConverter::describe() {
 
 // --- matrix/TRC path (RGB with XYZ PCS, three channels each side) ---
 
+void csICCProfileConverter::buildCurveTables() {
+  if (curveTablesTried_) return;
+  curveTablesTried_ = true;
+  for (int k = 0; k < (grayPath_ ? 1 : 3); ++k) {
+    curveTable_[k].reset(new (std::nothrow) uint16_t[65536]);
+    if (!curveTable_[k]) {
+      logError("out of memory", "no room for a tone curve table; the curve is evaluated per value");
+      return;
+    }
+    trc_[k].tabulate(curveTable_[k].get(), nullptr);
+  }
+}
+
+void csICCProfileConverter::forwardCurves16(uint16_t* buf, unsigned count, unsigned stride,
+                                            int channels) {
+  if (curvePixels_ + count >= csICCmftInterpolator::EXPAND_AFTER) buildCurveTables();
+  for (int c = 0; c < channels; ++c) {
+    uint16_t* v = buf + c;
+    if (const uint16_t* table = curveTable_[c].get())
+      for (unsigned i = 0; i < count; ++i, v += stride) *v = table[*v];
+    else
+      trc_[c].evaluateDirect(v, v, count, stride, stride);
+  }
+  // Once tables were tried the count no longer matters (and the parts of a
+  // split conversion never get here before).
+  if (!curveTablesTried_) curvePixels_ += count;
+}
+
 void csICCProfileConverter::rgbToXYZ(uint16_t* in, uint16_t* out, unsigned count, unsigned inStride,
                                      unsigned outStride) {
-  if (applyTRC_) {
-    trc_[0].evaluate(in, in, count, inStride, inStride);
-    trc_[1].evaluate(in + 1, in + 1, count, inStride, inStride);
-    trc_[2].evaluate(in + 2, in + 2, count, inStride, inStride);
-  }
+  if (applyTRC_) forwardCurves16(in, count, inStride, 3);
   const csMatrix3& m = forwardMatrix_;
   for (unsigned i = 0; i < count; ++i, in += inStride, out += outStride) {
     const double r = in[0] / 65535.0 * 32768.0, g = in[1] / 65535.0 * 32768.0,
@@ -530,7 +566,11 @@ void csICCProfileConverter::xyzToRGB(double* in, double* out, unsigned count, un
 template <typename T>
 void csICCProfileConverter::grayToPcs(T* in, T* out, unsigned count, unsigned inStride,
                                       unsigned outStride) {
-  trc_[0].evaluate(in, in, count, inStride, inStride);  // Y or L* on 0..65535, in place
+  // Y or L* on 0..65535, in place.
+  if constexpr (std::is_same<T, uint16_t>::value)
+    forwardCurves16(in, count, inStride, 1);
+  else
+    trc_[0].evaluate(in, in, count, inStride, inStride);
   const bool lab = outSpace_ == SIG_LAB;
   for (unsigned i = 0; i < count; ++i, in += inStride, out += outStride) {
     const double y = in[0];

@@ -32,6 +32,8 @@
 // calls a converter; a large conversion is spread over the cores by the
 // process's thread pool inside convert() (see there).
 
+#include <memory>
+
 #include "csColorConverter.h"
 #include "csICCToneCurve.h"
 #include "csMatrix3.h"
@@ -158,6 +160,17 @@ class csICCProfileConverter : public csColorConverter {
   // gTRC, bTRC, or kTRC alone in trc_[0].
   csICCToneCurve trc_[3];
   bool applyTRC_ = true;
+  // The 16-bit forward curves of the tone-curve paths go value by value
+  // until EXPAND_AFTER pixels (csICCmftInterpolator) went through, then
+  // through tables of this converter's own (the same numbers), built by the
+  // call that reaches the count or before a conversion is split over
+  // threads. Own tables, not the tags': converters of one profile may run
+  // on several threads at once, and the tags are shared.
+  void forwardCurves16(uint16_t* buf, unsigned count, unsigned stride, int channels);
+  void buildCurveTables();
+  bool curveTablesTried_ = false;
+  std::unique_ptr<uint16_t[]> curveTable_[3];
+  size_t curvePixels_ = 0;
   bool lab16In_ = false;
   bool lab16Out_ = false;
   bool ready_ = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cs1DInterpolate.h"
 #include "csICCLog.h"
 #include "csICCcurvTag.h"
 #include "csICCparaTag.h"
@@ -53,40 +54,60 @@ bool csICCToneCurve::prepare(bool inverse) {
   return !inverse || para_->evaluateInverse(&probe, &out, 1) == 0;
 }
 
+bool csICCToneCurve::valueAt(uint32_t v, uint16_t* sixteen, float* fine) const {
+  if (!isValid()) return false;
+  double y;
+  if (para_ && para_->functionType() == 0 && para_->gamma() == 1.0f) {  // the identity
+    y = v;
+  } else if (para_) {
+    // Its 16-bit table rounds the same function value.
+    y = para_->eval_clamped(v / 65535.0) * 65535.0;
+  } else if (curv_->isIdentity()) {
+    y = v;
+  } else if (curv_->isGamma()) {
+    // The curve's own table rounds this same power.
+    y = std::pow(v / 65535.0, curv_->gamma()) * 65535.0;
+  } else {
+    // The double form interpolates the entries unquantised; the curve's
+    // table rounds that value and clamps it to the scale.
+    const uint32_t n = curv_->numEntries();
+    if (curv_->size() < 12 + 2 * uint64_t(n)) return false;  // block replaced since
+    y = interpolate1DBE(v, curv_->data() + 12, n);
+    if (sixteen) {
+      const double r = std::floor(y + 0.5);
+      *sixteen = r <= 0 ? 0 : r >= 65535 ? 65535 : uint16_t(r);
+    }
+    if (fine) *fine = float(y);
+    return true;
+  }
+  if (sixteen) *sixteen = uint16_t(std::floor(y + 0.5));
+  if (fine) *fine = float(y);
+  return true;
+}
+
+bool csICCToneCurve::isIdentity() const {
+  if (!isValid()) return false;
+  if (para_ && para_->functionType() == 0 && para_->gamma() == 1.0f) return true;
+  if (curv_ && curv_->isIdentity()) return true;
+  float f;
+  for (uint32_t v = 0; v < 65536; ++v)
+    if (!valueAt(v, nullptr, &f) || f != float(v)) return false;
+  return true;
+}
+
+bool csICCToneCurve::prepareDoubleInverse() {
+  if (!isValid()) {
+    logError("bad tone curve", "a tone curve that was refused when it was read cannot be used");
+    return false;
+  }
+  if (curv_ && !curv_->isGamma()) return curv_->inverseTable() != nullptr;  // logged
+  return true;
+}
+
 int csICCToneCurve::tabulate(uint16_t* sixteen, float* fine) const {
   if (!isValid()) return -1;
-  if (para_ && para_->functionType() == 0 && para_->gamma() == 1.0f) {  // the identity
-    for (uint32_t v = 0; v < 65536; ++v) {
-      if (sixteen) sixteen[v] = uint16_t(v);
-      if (fine) fine[v] = float(v);
-    }
-    return 0;
-  }
-  if (para_) {
-    // Its 16-bit table rounds the same function value.
-    for (uint32_t v = 0; v < 65536; ++v) {
-      const double y = para_->eval_clamped(v / 65535.0) * 65535.0;
-      if (sixteen) sixteen[v] = uint16_t(std::floor(y + 0.5));
-      if (fine) fine[v] = float(y);
-    }
-    return 0;
-  }
-  if (sixteen) std::memcpy(sixteen, curv_->forwardTable(), 65536 * sizeof(uint16_t));
-  if (!fine) return 0;
-  if (curv_->isIdentity()) {
-    for (uint32_t v = 0; v < 65536; ++v) fine[v] = float(v);
-  } else if (curv_->isGamma()) {
-    const double gamma = curv_->gamma();
-    for (uint32_t v = 0; v < 65536; ++v) fine[v] = float(std::pow(v / 65535.0, gamma) * 65535.0);
-  } else {
-    // The double form interpolates the entries unquantised.
-    for (uint32_t v = 0; v < 65536; ++v) {
-      const double x = v;
-      double y;
-      curv_->evaluate(&x, &y, 1);
-      fine[v] = float(y);
-    }
-  }
+  for (uint32_t v = 0; v < 65536; ++v)
+    valueAt(v, sixteen ? sixteen + v : nullptr, fine ? fine + v : nullptr);
   return 0;
 }
 
@@ -96,6 +117,18 @@ int csICCToneCurve::evaluate(const uint16_t* in, uint16_t* out, size_t count, si
   if (para_)
     return para_->evaluate(in, out, uint32_t(count), uint32_t(inStride), uint32_t(outStride));
   return -1;
+}
+
+int csICCToneCurve::evaluateDirect(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
+                                   size_t outStride) const {
+  if (!isValid()) return -1;
+  const size_t si = inStride ? inStride : 1, so = outStride ? outStride : 1;
+  for (size_t k = 0; k < count; ++k) {
+    uint16_t v = 0;
+    if (!valueAt(in[k * si], &v, nullptr)) return -1;
+    out[k * so] = v;
+  }
+  return 0;
 }
 
 int csICCToneCurve::evaluateInverse(const uint16_t* in, uint16_t* out, size_t count,

@@ -43,6 +43,10 @@ class csICCToneCurve {
   // Builds the forward table and, with `inverse`, the inverse table. False
   // (logged) for an invalid curve or when memory runs out.
   bool prepare(bool inverse);
+  // Builds what the double inverse reads: a 'curv' table's tables (a gamma,
+  // an identity and a 'para' curve compute each value). False (logged) for an
+  // invalid curve or when memory runs out.
+  bool prepareDoubleInverse();
   // Writes the curve at every 16-bit input into 65536-entry tables, in one
   // pass (either may be null): `sixteen` as the 16-bit evaluate gives it,
   // `fine` unrounded on the 16-bit scale (a gamma as the power itself, a
@@ -50,6 +54,18 @@ class csICCToneCurve {
   // function clamped to 0..1, as its 16-bit table is before rounding).
   // 0, or -1 for an invalid curve.
   int tabulate(uint16_t* sixteen, float* fine) const;
+  // The same two values at one input v (0..65535), computed as tabulate
+  // computes them, without building any table of the curve's tag; either
+  // pointer may be null. Both read a 'curv' table from the tag's block as it
+  // is now (a block replaced after its tables were built is read as it is).
+  // False (nothing written) for an invalid curve or a block too short for
+  // its entries.
+  bool valueAt(uint32_t v, uint16_t* sixteen, float* fine) const;
+  // Whether the curve maps every 16-bit input to itself, unrounded (its fine
+  // table would equal its index everywhere). Stops at the first input that
+  // moves, so only curves that are (nearly) the identity cost 65536
+  // evaluations. False for an invalid curve.
+  bool isIdentity() const;
 
   // out[k * outStride] = curve(in[k * inStride]); strides of 0 mean 1; in
   // and out may be the same buffer. 0, or -1 (logged by the curve) for an
@@ -58,6 +74,11 @@ class csICCToneCurve {
                size_t outStride = 0) const;
   int evaluateInverse(const uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
                       size_t outStride = 0) const;
+  // The 16-bit evaluate, each value computed as the forward table holds it
+  // (valueAt) without building the table: cheaper for a few hundred values,
+  // and it changes no state. -1 for an invalid curve (output untouched).
+  int evaluateDirect(const uint16_t* in, uint16_t* out, size_t count, size_t inStride = 0,
+                     size_t outStride = 0) const;
   int evaluate(const double* in, double* out, size_t count, size_t inStride = 0,
                size_t outStride = 0) const;
   int evaluateInverse(const double* in, double* out, size_t count, size_t inStride = 0,

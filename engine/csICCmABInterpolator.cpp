@@ -27,13 +27,16 @@ inline uint16_t round16(double v) {
   return v >= 65535 ? 65535 : uint16_t(v + 0.5);
 }
 
-// An unrounded curve table at x (clamped to 0..65535): exact at whole
-// inputs, linear between them.
-inline double lerp(const float* t, double x) {
-  if (!(x > 0)) return t[0];
-  if (x >= 65535) return t[65535];
+// An unrounded curve at x (clamped to 0..65535), from its values at whole
+// inputs (at(i), a float as its table holds it): exact at whole inputs,
+// linear between them.
+template <typename At>
+inline double lerp(At at, double x) {
+  if (!(x > 0)) return at(0);
+  if (x >= 65535) return at(65535);
   const uint32_t i = uint32_t(x);
-  return t[i] + (x - i) * (double(t[i + 1]) - t[i]);
+  const float lo = at(i), hi = at(i + 1);
+  return lo + (x - i) * (double(hi) - lo);
 }
 
 }  // namespace
@@ -48,82 +51,114 @@ csICCmABInterpolator::~csICCmABInterpolator() {}
 
 // ------------------------------------------------------------------ setup
 
-// The unrounded tables of a curve set (identity curves get none) and, with
-// `sixteen`, each curve's 16-bit table as well (null for identity curves),
-// owned by the caller: one evaluation of the curve fills both.
-int csICCmABInterpolator::buildCurves(unsigned set, unsigned channels, uint16_t** sixteen) {
+// Reads the curves of a set; identity curves are dropped (evaluated as
+// nothing).
+int csICCmABInterpolator::readCurves(unsigned set, unsigned channels) {
   for (unsigned ch = 0; ch < channels; ++ch) {
-    csICCToneCurve curve;
-    if (!curve.adopt(mab_->makeCurve(Tag::Element(set), ch)) || !curve.isValid()) {
+    std::unique_ptr<csICCToneCurve> c(new (std::nothrow) csICCToneCurve);
+    if (!c) {
+      logError("out of memory", "no room for the curves of tag '%4s'",
+               SigText(mab_->signature()).text);
+      return -1;
+    }
+    if (!c->adopt(mab_->makeCurve(Tag::Element(set), ch)) || !c->isValid()) {
       logError("bad lut tag", "tag '%4s': curve %u of a curve set cannot be evaluated",
                SigText(mab_->signature()).text, ch);
       return -1;
     }
-    float* t = new (std::nothrow) float[TABLE];
-    fine_[set][ch].reset(t);
-    if (sixteen) sixteen[ch] = new (std::nothrow) uint16_t[TABLE];
-    if (!t || (sixteen && !sixteen[ch])) {
-      logError("out of memory", "no room for the curve tables of tag '%4s'",
-               SigText(mab_->signature()).text);
-      return -1;
-    }
-    curve.tabulate(sixteen ? sixteen[ch] : nullptr, t);
-    uint32_t v = 0;
-    while (v < TABLE && t[v] == float(v)) ++v;
-    if (v < TABLE) continue;
-    fine_[set][ch].reset();
-    if (sixteen) {
-      delete[] sixteen[ch];
-      sixteen[ch] = nullptr;
-    }
+    if (!c->isIdentity()) curve_[set][ch] = std::move(c);
   }
   return 0;
 }
 
-// The base's input (or output) curves: each curve's 16-bit table, one table
-// for channels whose curves are byte for byte the same, and one shared
-// identity table for the channels without a curve or with an identity one.
-int csICCmABInterpolator::buildSide(bool output, unsigned set) {
+bool csICCmABInterpolator::buildFine(unsigned set, unsigned ch) {
+  const csICCToneCurve* c = curve(set, ch);
+  if (!c || fine_[set][ch]) return true;
+  float* t = new (std::nothrow) float[TABLE];
+  if (!t) return false;
+  c->tabulate(nullptr, t);
+  fine_[set][ch].reset(t);
+  return true;
+}
+
+// Every table of one side: the unrounded tables of its step's curves and of
+// the base's curves, and the base's 16-bit tables: one per distinct curve
+// (channels whose curves are byte for byte the same share it) and one
+// shared identity table for the channels without a curve. Without memory
+// the rest stays evaluated per value (logged once).
+void csICCmABInterpolator::buildSideTables(bool output) {
+  if (sideBuilt_[output] || !valid_) return;
+  sideBuilt_[output] = true;
   const unsigned n = output ? nOut_ : nIn_;
+  const Step& s = output ? post_ : pre_;
+  const unsigned set = output ? outSet_ : inSet_;
+  bool ok = true;
+  for (unsigned stepSet : {s.first, s.second})
+    for (unsigned ch = 0;
+         s.active && stepSet < NO_SET && ch < mab_->numCurves(Tag::Element(stepSet)); ++ch)
+      ok = buildFine(stepSet, ch) && ok;
   uint16_t** slots = output ? expandedOutput_ : expandedInput_;
-  bool* identity = output ? identityOutput_ : identityInput_;
-  uint16_t* own[MAX_CHANNELS] = {nullptr};
-  if (set != NO_SET && buildCurves(set, n, own) != 0) {
-    for (uint16_t* t : own) delete[] t;
-    return -1;
-  }
   uint16_t* identityTable = nullptr;
-  for (unsigned ch = 0; ch < n; ++ch) {
-    if (own[ch]) {
-      uint32_t size = 0, otherSize = 0;
-      const uint8_t* block = mab_->curveData(Tag::Element(set), ch, &size);
-      for (unsigned other = 0; other < ch && !slots[ch]; ++other) {
-        const uint8_t* o = mab_->curveData(Tag::Element(set), other, &otherSize);
-        if (own[other] && otherSize == size && std::memcmp(o, block, size) == 0)
-          slots[ch] = slots[other];
-      }
-      if (slots[ch]) {
-        delete[] own[ch];
-        own[ch] = nullptr;
-      } else {
-        slots[ch] = own[ch];
-      }
+  for (unsigned ch = 0; ch < n && ok; ++ch) {
+    const csICCToneCurve* c = curve(set, ch);
+    if (!c) {
+      if (!identityTable && (identityTable = new (std::nothrow) uint16_t[TABLE]))
+        for (uint32_t v = 0; v < TABLE; ++v) identityTable[v] = uint16_t(v);
+      ok = (slots[ch] = identityTable) != nullptr;
       continue;
     }
-    if (!identityTable) {
-      identityTable = new (std::nothrow) uint16_t[TABLE];
-      if (!identityTable) {
-        logError("out of memory", "no room for the curve tables of tag '%4s'",
-                 SigText(mab_->signature()).text);
-        for (unsigned rest = ch; rest < n; ++rest) delete[] own[rest];
-        return -1;
-      }
-      for (uint32_t v = 0; v < TABLE; ++v) identityTable[v] = uint16_t(v);
+    uint32_t size = 0, otherSize = 0;
+    const uint8_t* block = mab_->curveData(Tag::Element(set), ch, &size);
+    for (unsigned other = 0; other < ch && !slots[ch]; ++other) {
+      const uint8_t* o = mab_->curveData(Tag::Element(set), other, &otherSize);
+      if (curve(set, other) && otherSize == size && std::memcmp(o, block, size) == 0)
+        slots[ch] = slots[other];
     }
-    slots[ch] = identityTable;
-    identity[ch] = true;
+    ok = buildFine(set, ch);
+    if (slots[ch] || !ok) continue;
+    uint16_t* table = new (std::nothrow) uint16_t[TABLE];
+    if (!(ok = table != nullptr)) break;
+    c->tabulate(table, nullptr);
+    slots[ch] = table;
   }
-  return 0;
+  if (!ok) {
+    expandFailed_ = true;
+    logError("out of memory",
+             "no room for the curve tables of tag '%4s'; its curves are evaluated per value",
+             SigText(mab_->signature()).text);
+  }
+}
+
+void csICCmABInterpolator::prepareSide(bool output, size_t count) {
+  if (!sideBuilt_[output] && directPixels_[output] + count >= expandAfter_) buildSideTables(output);
+}
+
+const uint16_t* csICCmABInterpolator::expanded(bool output, unsigned ch) {
+  buildSideTables(output);
+  return (output ? expandedOutput_ : expandedInput_)[ch];
+}
+
+uint16_t csICCmABInterpolator::curveValue16(bool output, unsigned ch, uint16_t v) const {
+  const csICCToneCurve* c = curve(output ? outSet_ : inSet_, ch);
+  uint16_t r = v;
+  if (c) c->valueAt(v, &r, nullptr);
+  return r;
+}
+
+float csICCmABInterpolator::fineAt(unsigned set, unsigned ch, uint32_t v) const {
+  if (const float* t = fine_[set][ch].get()) return t[v];
+  float f = 0;
+  curve_[set][ch]->valueAt(v, nullptr, &f);
+  return f;
+}
+
+double csICCmABInterpolator::fineLerp(unsigned set, unsigned ch, double x) const {
+  return lerp([&](uint32_t i) { return fineAt(set, ch, i); }, x);
+}
+
+void csICCmABInterpolator::expectDoublePixels(size_t pixels) {
+  if (!valid_) return;
+  for (bool output : {false, true}) prepareSide(output, pixels);
 }
 
 // A host-order copy of the CLUT, or, without one, the identity: two points per
@@ -206,14 +241,21 @@ int csICCmABInterpolator::setup() {
   inSet_ = aToB ? a : single;
   outSet_ = aToB ? single : a;
 
-  // The base's curves with their 16-bit tables, the steps' curves without.
-  int rc = buildSide(false, inSet_) | buildSide(true, outSet_);
+  // The curves (no tables: see prepareSide); the base's channels without a
+  // curve are the identity.
+  int rc = 0;
   for (unsigned set : {a, m, b})
-    if (rc == 0 && set != NO_SET && set != inSet_ && set != outSet_)
-      rc = buildCurves(set, mab_->numCurves(Tag::Element(set)), nullptr);
+    if (rc == 0 && set != NO_SET)
+      rc = readCurves(set, set == inSet_    ? nIn_
+                           : set == outSet_ ? nOut_
+                                            : mab_->numCurves(Tag::Element(set)));
   if (rc != 0 || buildGrid() != 0) {
     nIn_ = nOut_ = 0;
     return -1;
+  }
+  for (unsigned ch = 0; ch < MAX_CHANNELS; ++ch) {
+    identityInput_[ch] = !curve(inSet_, ch);
+    identityOutput_[ch] = !curve(outSet_, ch);
   }
   double e[12];
   mab_->getMatrix(e);
@@ -228,10 +270,10 @@ int csICCmABInterpolator::setup() {
 // `in` into v, unrounded.
 template <typename T>
 void csICCmABInterpolator::step(const Step& s, const T* in, double* v, unsigned n) const {
-  for (unsigned c = 0; c < n; ++c) {
-    const float* t = fine(s.first, c);
-    v[c] = !t ? double(in[c]) : std::is_integral<T>::value ? t[uint32_t(in[c])] : lerp(t, in[c]);
-  }
+  for (unsigned c = 0; c < n; ++c)
+    v[c] = !curve(s.first, c)           ? double(in[c])
+           : std::is_integral<T>::value ? fineAt(s.first, c, uint32_t(in[c]))
+                                        : fineLerp(s.first, c, double(in[c]));
   if (s.matrix) {
     const double* e = mabMatrix_;
     const double x0 = v[0], x1 = v[1], x2 = v[2];
@@ -239,7 +281,7 @@ void csICCmABInterpolator::step(const Step& s, const T* in, double* v, unsigned 
       v[r] = e[3 * r] * x0 + e[3 * r + 1] * x1 + e[3 * r + 2] * x2 + e[9 + r];
   }
   for (unsigned c = 0; c < n; ++c)
-    if (const float* t = fine(s.second, c)) v[c] = lerp(t, v[c]);
+    if (curve(s.second, c)) v[c] = fineLerp(s.second, c, v[c]);
 }
 
 void csICCmABInterpolator::pre16(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
@@ -265,6 +307,7 @@ void csICCmABInterpolator::inputCurves(const uint16_t* in, uint16_t* out, size_t
   inStride = orDefault(inStride, nIn_);
   outStride = orDefault(outStride, nIn_);
   if (hasPreSteps()) {
+    prepareSide(false, count);
     pre16(in, out, count, inStride, outStride);
     in = out;
     inStride = outStride;
@@ -276,6 +319,7 @@ void csICCmABInterpolator::outputCurves(const uint16_t* in, uint16_t* out, size_
                                         size_t inStride, size_t outStride) {
   if (!valid_) return;
   outStride = orDefault(outStride, nOut_);
+  if (hasPostSteps()) prepareSide(true, count);
   curves16(true, in, out, count, inStride, outStride);
   if (hasPostSteps()) post16(out, count, outStride);
 }
@@ -311,18 +355,20 @@ int csICCmABInterpolator::convert16(uint16_t* in, uint16_t* out, size_t count, s
 // ------------------------------------------------------------- double steps
 
 void csICCmABInterpolator::sideDouble(bool output, const double* in, double* out, size_t count,
-                                      size_t inStride, size_t outStride) const {
+                                      size_t inStride, size_t outStride) {
   const unsigned n = output ? nOut_ : nIn_;
   const Step& s = output ? post_ : pre_;
   const unsigned set = output ? outSet_ : inSet_;
   inStride = orDefault(inStride, n);
   outStride = orDefault(outStride, n);
+  prepareSide(output, count);
+  if (!sideBuilt_[output]) directPixels_[output] += count;
   double v[MAX_CHANNELS];
   for (size_t p = 0; p < count; ++p, in += inStride, out += outStride) {
     for (unsigned c = 0; c < n; ++c) v[c] = in[c];
     if (!output && s.active) step(s, in, v, n);
     for (unsigned c = 0; c < n; ++c)
-      if (const float* t = fine(set, c)) v[c] = lerp(t, v[c]);
+      if (curve(set, c)) v[c] = fineLerp(set, c, v[c]);
     if (output && s.active) step(s, v, v, n);
     for (unsigned c = 0; c < n; ++c) out[c] = v[c];
   }

@@ -30,12 +30,21 @@
 // The public steps are whole sides: inputCurves() is everything before the
 // CLUT (the pre-step included), outputCurves() everything after it.
 //
-// Everything is built by setup() (curve tables, a host-order copy of the
-// grid); the tag is only read, never modified, and evaluation changes no
-// state, so one interpolator may convert disjoint buffers from several threads.
+// Tables when they pay, as for the version 2 tables (setExpandAfter): setup()
+// reads the curves and copies the grid (host order) but builds no curve
+// table; until a side has seen its count of pixels (16-bit and double
+// together), its curves are evaluated value by value, giving exactly the
+// numbers the tables would hold (csICCToneCurve::valueAt); the call that
+// reaches the count builds all of that side's tables (16-bit and unrounded,
+// the step's curves included). Whether a curve is the identity is known from
+// setup (csICCToneCurve::isIdentity). The tag is only read, never modified.
+// Building mutates shared state: one thread at a time, or expectPixels (16-bit)
+// / expectDoublePixels (double) with the whole count before threads convert
+// parts of a buffer at once.
 
 #include <memory>
 
+#include "csICCToneCurve.h"
 #include "csICCmftInterpolator.h"
 
 class csICCmABTag;
@@ -70,6 +79,7 @@ class csICCmABInterpolator : public csICCmftInterpolator {
                        size_t outStride = 0) override;
 
   int setup() override;
+  void expectDoublePixels(size_t pixels) override;
 
   // Whether steps come before the input curves (mBA: B curves, matrix) or
   // after the output curves (mAB: matrix, B curves).
@@ -78,6 +88,9 @@ class csICCmABInterpolator : public csICCmftInterpolator {
 
  protected:
   EntryKind entryKind() const override { return byteGrid_ ? ENTRY_BYTE : ENTRY_HOST; }
+  // The whole side's tables on first need (see above).
+  const uint16_t* expanded(bool output, unsigned ch) override;
+  uint16_t curveValue16(bool output, unsigned ch, uint16_t v) const override;
 
  private:
   // The steps around the CLUT that a version 2 table does not have: the
@@ -90,27 +103,37 @@ class csICCmABInterpolator : public csICCmftInterpolator {
   };
   static constexpr unsigned NO_SET = 5;
 
-  int buildCurves(unsigned set, unsigned channels, uint16_t** sixteen);
-  int buildSide(bool output, unsigned set);
+  int readCurves(unsigned set, unsigned channels);
   int buildGrid();
-  // The unrounded table of curve `ch` of a set, or null (identity or absent).
-  const float* fine(unsigned set, unsigned ch) const {
-    return set < NO_SET ? fine_[set][ch].get() : nullptr;
+  // Builds the side's tables when `count` more pixels take it to its count.
+  void prepareSide(bool output, size_t count);
+  void buildSideTables(bool output);
+  bool buildFine(unsigned set, unsigned ch);
+  // Curve `ch` of a set, null when the set is absent or the curve is the
+  // identity.
+  const csICCToneCurve* curve(unsigned set, unsigned ch) const {
+    return set < NO_SET ? curve_[set][ch].get() : nullptr;
   }
+  // The curve's unrounded value at a whole input, and linearly between
+  // whole inputs (clamped to 0..65535); from its table once built.
+  float fineAt(unsigned set, unsigned ch, uint32_t v) const;
+  double fineLerp(unsigned set, unsigned ch, double x) const;
   template <typename T>
   void step(const Step& s, const T* in, double* v, unsigned n) const;
   void pre16(const uint16_t* in, uint16_t* out, size_t count, size_t inStride,
              size_t outStride) const;
   void post16(uint16_t* buf, size_t count, size_t stride) const;
   void sideDouble(bool output, const double* in, double* out, size_t count, size_t inStride,
-                  size_t outStride) const;
+                  size_t outStride);
   template <typename T>
   void planarSide(bool output, const T* const* in, T* const* out, size_t count);
 
   csICCmABTag* mab_;
-  std::unique_ptr<float[]> fine_[NO_SET][MAX_CHANNELS];
-  unsigned inSet_ = NO_SET;   // the base's input curves
-  unsigned outSet_ = NO_SET;  // the base's output curves
+  std::unique_ptr<csICCToneCurve> curve_[NO_SET][MAX_CHANNELS];
+  std::unique_ptr<float[]> fine_[NO_SET][MAX_CHANNELS];  // built unrounded tables
+  bool sideBuilt_[2] = {false, false};                   // input, output
+  unsigned inSet_ = NO_SET;                              // the base's input curves
+  unsigned outSet_ = NO_SET;                             // the base's output curves
   Step pre_;
   Step post_;
   double mabMatrix_[12];             // e1..e12, the offsets scaled to 0..65535

@@ -363,8 +363,7 @@ uint16_t csICCmftInterpolator::curveValue16(bool output, unsigned ch, uint16_t v
 
 const uint16_t* csICCmftInterpolator::tableFor(bool output, unsigned ch, size_t count) {
   const uint16_t* table = output ? expandedOutput_[ch] : expandedInput_[ch];
-  // Version 4 tables (no tag_) have every table from their setup.
-  if (table || !tag_ || directPixels_[output] + count >= expandAfter_) return expanded(output, ch);
+  if (table || directPixels_[output] + count >= expandAfter_) return expanded(output, ch);
   return nullptr;
 }
 

@@ -155,14 +155,17 @@ class csICCmftInterpolator {
   // side's tables and uses them from then on. 0 (the default) builds each
   // table on first use. A table costs 65536 evaluations, so a few hundred
   // pixels (a fuzz input, a tone ramp, a hue slice) never pay for one; the
-  // profile converter sets EXPAND_AFTER. Version 4 tables build theirs when
-  // set up, whatever this says.
+  // profile converter sets EXPAND_AFTER. Version 4 tables count their double
+  // steps as well (their double forms read the same tables).
   void setExpandAfter(size_t pixels) { expandAfter_ = pixels; }
   static constexpr size_t EXPAND_AFTER = 16384;
   // Builds now the curve tables that `pixels` more pixels through the 16-bit
   // steps would build, so that threads that then convert parts of them at
   // once only read shared state.
   void expectPixels(size_t pixels);
+  // The same for the double steps: nothing for version 2 tables, whose
+  // double forms read the entries themselves.
+  virtual void expectDoublePixels(size_t pixels) { (void)pixels; }
 
  protected:
   friend class csICCmftFusedPath;
@@ -211,12 +214,13 @@ class csICCmftInterpolator {
   void gridPixelRounded(const double* x, uint16_t* r, EntryKind kind) const;
   // The 65536-entry table of one curve, built on first use; null only when
   // memory ran out (the caller then evaluates the curve per value).
-  const uint16_t* expanded(bool output, unsigned ch);
+  virtual const uint16_t* expanded(bool output, unsigned ch);
   // The table of one curve for a 16-bit step over `count` pixels (built now
   // if the side has reached its count); null while the side's curves are
   // evaluated per value, or when memory ran out.
   const uint16_t* tableFor(bool output, unsigned ch, size_t count);
-  uint16_t curveValue16(bool output, unsigned ch, uint16_t v) const;
+  // One curve at one input, as its table holds it.
+  virtual uint16_t curveValue16(bool output, unsigned ch, uint16_t v) const;
   double curveValue(bool output, unsigned ch, double x, EntryKind kind) const;
   // True when it evaluated the curve per value (no table).
   bool curveChannel16(bool output, unsigned ch, const uint16_t* src, size_t srcStride,

@@ -1,6 +1,7 @@
 #include "ProfileExercise.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "InkLimits.h"
@@ -69,8 +70,33 @@ void convertEdges(csICCProfileConverter& conv) {
   touch(outD.data(), outD.size() * sizeof(double));
 }
 
-// Header, table look-ups and, when `tags` is set, every tag through its class.
-void exerciseLoaded(csICCProfile& profile, bool tags) {
+// Which converters and ink limits an input runs (see exerciseProfileBytes);
+// null: all of them.
+struct Choice {
+  unsigned byte;
+  // Whether the interpolators of tables that no converter runs build their
+  // curve tables on first use (one input in four).
+  bool tables() const { return (byte & 0x30) == 0; }
+  // The white mode of intent `ri`'s converter in direction `dir`.
+  int whiteMode(int dir, int ri) const { return int((byte + unsigned(ri + dir)) % 3); }
+  // The intent whose converter builds its curve tables from the first pixel,
+  // or -1 for none.
+  int tablesIntent() const { return byte & 0x04 ? -1 : int((byte / 3) % 3); }
+  // The separation table whose ink limits are found (none in two inputs of
+  // three: the grid walk reads every reachable node, and a version 4
+  // table's input range alone takes 65536 pixels), and
+  // whether its curve tables come with its first pixel (as
+  // computeInkLimits(tag) makes it) or when enough pixels went through (the
+  // converters' way).
+  unsigned inkTable() const { return (byte / 9) % 9; }
+  bool inkTablesFirst() const { return (byte & 0x08) != 0; }
+};
+
+// Header, table look-ups and, when `tags` is set, every tag through its class;
+// with a choice (the fuzz target), curves are not evaluated in 16 bits here (their
+// tables are built by the converters that use them and fuzzed on blocks of
+// their own by the tag target).
+void exerciseLoaded(csICCProfile& profile, bool tags, const Choice* choice) {
   exerciseHeader(profile.header());
   sink += profile.isValid() + uint32_t(profile.numColorChannels() + profile.numPcsChannels());
 
@@ -80,7 +106,14 @@ void exerciseLoaded(csICCProfile& profile, bool tags) {
     csICCTag* tag = table.tagAt(i);
     if (!tag) continue;
     sink += uint32_t(table.tagIndex(tag->signature())) + table.hasTag(tag->signature());
-    if (tags) exerciseTag(*tag, !convertedTable(tag->signature()), false);
+    if (tags) {
+      TagOptions options;
+      options.pipeline = !convertedTable(tag->signature());
+      options.copies = false;
+      options.curveTables = !choice;
+      options.tables = !choice || choice->tables();
+      exerciseTag(*tag, options);
+    }
   }
   if (n >= 2) sink += table.sameData(0, n - 1);
 }
@@ -92,51 +125,68 @@ void writeBack(csICCProfile& profile) {
   std::free(block);
 }
 
-}  // namespace
-
-void exerciseProfile(csICCProfile& profile) {
-  exerciseLoaded(profile, true);
+// Everything after the load; with a choice, the part it picks.
+void exerciseProfile(csICCProfile& profile, const Choice* choice) {
+  exerciseLoaded(profile, true, choice);
 
   for (int dir = 0; dir <= 1; ++dir)
     for (int ri = 0; ri <= 2; ++ri)
       for (int wmode = 0; wmode <= 2; ++wmode) {
+        if (choice && wmode != choice->whiteMode(dir, ri)) continue;
         csICCProfileConverter conv(&profile, dir, ri, wmode);
         if (conv.prepare() == 0) {
-          // The first converter of each direction works through curve
-          // tables from its first pixel (the way large buffers go, through
-          // the fused path); the others evaluate their curves per value, as
-          // small buffers do.
-          if (ri == 0 && wmode == 0 && conv.interpolator()) conv.interpolator()->setExpandAfter(0);
+          // One converter of each direction works through curve tables from
+          // its first pixel (the way large buffers go, through the fused
+          // path); the others evaluate their curves per value, as small
+          // buffers do.
+          const bool tables = choice ? ri == choice->tablesIntent() : ri == 0 && wmode == 0;
+          if (tables && conv.interpolator()) conv.interpolator()->setExpandAfter(0);
           convertEdges(conv);
         }
         touch(conv.describe(), 1);
       }
 
-  // The ink-limit computation on every separation table, whatever its shape.
-  for (const char* sig : {"B2A0", "B2A1", "B2A2"}) {
-    csICCTag* tag = profile.tagTable().findTag(readSig(reinterpret_cast<const uint8_t*>(sig)));
-    if (dynamic_cast<csICCmftTag*>(tag) || dynamic_cast<csICCmABTag*>(tag)) {
-      InkLimits limits;
+  // The ink-limit computation on separation tables, whatever their shape.
+  const char* separations[] = {"B2A0", "B2A1", "B2A2"};
+  for (unsigned k = 0; k < 3; ++k) {
+    if (choice && k != choice->inkTable()) continue;
+    csICCTag* tag =
+        profile.tagTable().findTag(readSig(reinterpret_cast<const uint8_t*>(separations[k])));
+    if (!dynamic_cast<csICCmftTag*>(tag) && !dynamic_cast<csICCmABTag*>(tag)) continue;
+    InkLimits limits;
+    if (!choice || choice->inkTablesFirst()) {
       computeInkLimits(tag, &limits);
+      continue;
     }
+    std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(tag));
+    if (!interp) continue;
+    interp->setExpandAfter(csICCmftInterpolator::EXPAND_AFTER);
+    computeInkLimits(interp.get(), &limits);
   }
   writeBack(profile);
 }
+
+}  // namespace
+
+void exerciseProfile(csICCProfile& profile) { exerciseProfile(profile, nullptr); }
 
 int loadProfileBytes(const uint8_t* data, size_t size) {
   csICCProfile profile;
   const int result = profile.setProfile(data, size);
   if (result == 0) {
-    exerciseLoaded(profile, false);
+    exerciseLoaded(profile, false, nullptr);
     writeBack(profile);
   }
   return result;
 }
 
-int exerciseProfileBytes(const uint8_t* data, size_t size) {
+int exerciseProfileBytes(const uint8_t* data, size_t size, bool choose) {
   csICCProfile profile;
   const int result = profile.setProfile(data, size);
-  if (result == 0) exerciseProfile(profile);
+  if (result != 0) return result;
+  // The last byte of the header's creator field, which nothing interprets.
+  const Choice choice{size > 83 ? data[83] : 0u};
+  exerciseProfile(profile, choose ? &choice : nullptr);
   return result;
 }
 

@@ -76,8 +76,15 @@ void evaluateEdges(Curve& tag) {
   touch(outD, sizeof outD);
 }
 
-void exerciseCurv(const csICCcurvTag& tag, bool copies) {
+void exerciseCurv(const csICCcurvTag& tag, bool copies, bool curveTables) {
   sink += tag.numEntries() + bits(tag.gamma()) + tag.isIdentity() + tag.isGamma();
+  if (!curveTables) {
+    // The forward double form reads the entries; no table is built.
+    double outD[9];
+    tag.evaluate(kEdgesD, outD, 9);
+    touch(outD, sizeof outD);
+    return;
+  }
   // The tables are 65536 entries by contract: their ends are enough.
   for (const uint16_t* t : {tag.forwardTable(), tag.inverseTable()})
     if (t) sink += t[0] + t[65535];
@@ -158,7 +165,7 @@ void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t n
   touch(sideD.data(), sideD.size() * 8);
 }
 
-void exerciseLut(csICCmftTag& tag, bool pipeline) {
+void exerciseLut(csICCmftTag& tag, const TagOptions& options) {
   if (!tag.isValid()) return;
   const uint32_t nIn = tag.numInputChannels();
   const uint32_t nOut = tag.numOutputChannels();
@@ -193,12 +200,13 @@ void exerciseLut(csICCmftTag& tag, bool pipeline) {
 
   // The whole pipeline on edge pixels, through an interpolator on a copy (the
   // 16-bit path of a lut16 swaps the tag's tables in place).
-  if (!pipeline) return;
+  if (!options.pipeline) return;
   csICCmftTag* copy = nullptr;
   if (auto* t1 = dynamic_cast<csICCmft1Tag*>(&tag)) copy = new csICCmft1Tag(*t1);
   if (auto* t2 = dynamic_cast<csICCmft2Tag*>(&tag)) copy = new csICCmft2Tag(*t2);
   if (!copy) return;
   if (csICCmftInterpolator* interp = csICCmftInterpolator::create(copy)) {
+    if (!options.tables) interp->setExpandAfter(csICCmftInterpolator::EXPAND_AFTER);
     if (interp->isValid()) {
       exerciseInterpolator(*interp, nIn, nOut);
       copy->prepareForWrite();
@@ -263,7 +271,7 @@ void exercisePseq(const csICCpseqTag& tag) {
 // points of a small grid (the corners of a large one), then (with
 // `pipeline`) the whole evaluator on edge pixels in every form, and each
 // side's steps alone.
-void exerciseMab(csICCmABTag& tag, bool pipeline, bool copies) {
+void exerciseMab(csICCmABTag& tag, const TagOptions& options) {
   sink += tag.isValid() + tag.isAToB() + tag.numInputChannels() + tag.numOutputChannels();
   for (unsigned e = 0; e < csICCmABTag::NUM_ELEMENTS; ++e) {
     const auto element = csICCmABTag::Element(e);
@@ -272,7 +280,9 @@ void exerciseMab(csICCmABTag& tag, bool pipeline, bool copies) {
       uint32_t size = 0;
       if (const uint8_t* p = tag.curveData(element, ch, &size)) touch(p, size);
       if (csICCTag* curve = tag.makeCurve(element, ch)) {
-        exerciseTag(*curve, true, copies);
+        TagOptions curveOptions = options;
+        if (!options.embeddedCurves) curveOptions.copies = curveOptions.curveTables = false;
+        exerciseTag(*curve, curveOptions);
         delete curve;
       }
     }
@@ -298,9 +308,10 @@ void exerciseMab(csICCmABTag& tag, bool pipeline, bool copies) {
     touch(value, sizeof value);
     touch(valueD, sizeof valueD);
   }
-  if (!pipeline) return;
+  if (!options.pipeline) return;
   csICCmABTag copy(tag);
   std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(&copy));
+  if (interp && !options.tables) interp->setExpandAfter(csICCmftInterpolator::EXPAND_AFTER);
   if (interp) exerciseInterpolator(*interp, nIn, nOut);
   // Reading and evaluating leave the block as it was read.
   touch(copy.data(), copy.size());
@@ -308,9 +319,10 @@ void exerciseMab(csICCmABTag& tag, bool pipeline, bool copies) {
 
 // Builds a tag of class T on `bytes` (directly, without the factory).
 template <typename T>
-void direct(const std::vector<uint8_t>& bytes, icSig signature) {
+void direct(const std::vector<uint8_t>& bytes, icSig signature,
+            const TagOptions& options = TagOptions()) {
   T tag(signature, uint32_t(bytes.size()), bytes.data());
-  exerciseTag(tag);
+  exerciseTag(tag, options);
 }
 
 }  // namespace
@@ -322,32 +334,50 @@ void touch(const void* p, size_t size) {
   sink += sum;
 }
 
-void exerciseTag(csICCTag& tag, bool pipeline, bool copies) {
+void exerciseTag(csICCTag& tag, const TagOptions& options) {
+  const bool copies = options.copies;
   touch(tag.data(), tag.data() ? tag.size() : 0);
   if (tag.data() && tag.size() >= 4) sink += tag.typeSignature();
   if (auto* t = dynamic_cast<csICCXYZTag*>(&tag)) exerciseXYZ(*t);
-  if (auto* t = dynamic_cast<csICCcurvTag*>(&tag)) exerciseCurv(*t, copies);
+  if (auto* t = dynamic_cast<csICCcurvTag*>(&tag)) exerciseCurv(*t, copies, options.curveTables);
   if (auto* t = dynamic_cast<csICCdescTag*>(&tag)) exerciseDesc(*t);
   if (auto* t = dynamic_cast<csICCtextTag*>(&tag)) exerciseText(*t);
-  if (auto* t = dynamic_cast<csICCmftTag*>(&tag)) exerciseLut(*t, pipeline);
+  if (auto* t = dynamic_cast<csICCmftTag*>(&tag)) exerciseLut(*t, options);
   if (auto* t = dynamic_cast<csICCparaTag*>(&tag)) exercisePara(*t, copies);
   if (auto* t = dynamic_cast<csICCmlucTag*>(&tag)) exerciseMluc(*t);
   if (auto* t = dynamic_cast<csICCpseqTag*>(&tag)) exercisePseq(*t);
-  if (auto* t = dynamic_cast<csICCmABTag*>(&tag)) exerciseMab(*t, pipeline, copies);
+  if (auto* t = dynamic_cast<csICCmABTag*>(&tag)) exerciseMab(*t, options);
   csICCTag base(tag);
   base = tag;
   touch(base.data(), base.data() ? base.size() : 0);
 }
 
-void exerciseTagBytes(const uint8_t* data, size_t size) {
+void exerciseTagBytes(const uint8_t* data, size_t size, bool choose) {
   const icSig signature = makeSig("A2B0");
   const uint32_t length = uint32_t(size);
+  // The last byte picks a class below (its value modulo 9) and, chosen, by
+  // whether value / 9 is even: lut interpolators build their curve tables on
+  // first use (even) or evaluate value by value (odd), and the curves inside
+  // a version 4 table are exercised as curve tags (even) or left to the
+  // table's evaluator (odd; the curve classes are fuzzed on blocks of their
+  // own); by whether value / 18 is even: curve tags build their 16-bit
+  // tables, forward and inverse, and are copied (even) or are evaluated in
+  // their double forms alone (odd).
+  const unsigned last = size ? data[size - 1] : 0;
+  TagOptions options;
+  if (choose) {
+    options.tables = options.embeddedCurves = (last / 9) % 2 == 0;
+    options.copies = options.curveTables = (last / 18) % 2 == 0;
+  }
 
   // Through the factory, as a profile load does.
   if (csICCTag* tag = tagFactory(signature, length, data)) {
-    exerciseTag(*tag);
+    exerciseTag(*tag, options);
     delete tag;
   }
+  // Curve tables once per block: the factory's curve above builds them.
+  TagOptions noCopies = options;
+  noCopies.copies = false;
 
   // The bytes as they are, through every class that does not rebuild large
   // tables on construction, except the one the factory already chose.
@@ -373,13 +403,13 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
   }
   if (size > 0) {
     csICCparaTag fromMemory(data, length);
-    exerciseTag(fromMemory);
+    exerciseTag(fromMemory, type == makeSig("para") ? noCopies : options);
   }
 
   if (type != makeSig("mAB ")) {
     std::vector<uint8_t> v4 = bytes;
     if (size >= 4) std::memcpy(v4.data(), size > 8 && (data[8] & 1) ? "mBA " : "mAB ", 4);
-    direct<csICCmABTag>(v4, signature);
+    direct<csICCmABTag>(v4, signature, options);
   }
 
   // The bytes under each class's own type signature, so that a block of any
@@ -387,15 +417,16 @@ void exerciseTagBytes(const uint8_t* data, size_t size) {
   // only the class that the last byte picks is built this way.
   if (size < 8) return;
   const char* types[] = {"XYZ ", "desc", "text", "curv", "mft1", "mft2", "para", "mluc", "pseq"};
-  const unsigned pick = data[size - 1] % (sizeof types / sizeof types[0]);
+  const unsigned pick = last % (sizeof types / sizeof types[0]);
   std::memcpy(bytes.data(), types[pick], 4);
   if (pick == 3) {
-    direct<csICCcurvTag>(bytes, makeSig("rTRC"));
+    direct<csICCcurvTag>(bytes, makeSig("rTRC"), options);
     return;
   }
-  if (pick == 6) direct<csICCparaTag>(bytes, makeSig("gTRC"));
+  // The factory's curve right after builds the tables.
+  if (pick == 6) direct<csICCparaTag>(bytes, makeSig("gTRC"), noCopies);
   if (csICCTag* tag = tagFactory(signature, length, bytes.data())) {
-    exerciseTag(*tag);
+    exerciseTag(*tag, options);
     delete tag;
   }
 }

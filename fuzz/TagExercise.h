@@ -16,18 +16,37 @@ class csICCTag;
 
 namespace exercise {
 
+// What exerciseTag leaves out, for callers that reach it otherwise (all on
+// by default: everything).
+struct TagOptions {
+  // Run a lut tag's interpolator (false for tables a converter runs anyway).
+  bool pipeline = true;
+  // Copy curve tags, each copy building its 65536-entry tables anew.
+  bool copies = true;
+  // Read a 'curv' tag's tables and evaluate it in 16 bits (which builds
+  // them); without, its forward double form alone, which reads the entries.
+  bool curveTables = true;
+  // The curves inside a version 4 table exercised like curve tags of their
+  // own (copies and tables as above); without, neither (the table's
+  // evaluator tabulates them anyway).
+  bool embeddedCurves = true;
+  // A lut interpolator builds its curve tables on first use (the table path)
+  // rather than evaluating its curves value by value (the path small
+  // conversions take).
+  bool tables = true;
+};
+
 // Calls every read accessor of `tag` that its class offers, plus copy
 // construction, assignment and the class's evaluation entry points on edge
 // values. Works on a copy wherever an operation could change the tag.
-// `pipeline` false leaves out running a lut tag's interpolator (for tables
-// that a converter runs anyway); `copies` false leaves out the copies of
-// curve tags, each of which builds its 65536-entry tables anew (the tag
-// fuzz target runs them on every tag block; a whole profile holds many).
-void exerciseTag(csICCTag& tag, bool pipeline = true, bool copies = true);
+void exerciseTag(csICCTag& tag, const TagOptions& options = TagOptions());
 
 // Builds a tag from `size` bytes at `data` through the factory and through
-// the constructors of every tag class, and exercises each.
-void exerciseTagBytes(const uint8_t* data, size_t size);
+// the constructors of every tag class, and exercises each. With `choose`
+// (the fuzz target), the block's last byte picks one of two ways for the
+// costliest steps (see there), so that each input pays for one and every way
+// is reached across inputs; without, every way on every block.
+void exerciseTagBytes(const uint8_t* data, size_t size, bool choose = false);
 
 // Folds `size` bytes into a sink the compiler cannot drop, so each of them is
 // really read.

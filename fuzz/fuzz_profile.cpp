@@ -8,7 +8,7 @@
 #include "csICCLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  exercise::exerciseProfileBytes(data, size);
+  exercise::exerciseProfileBytes(data, size, true);
   clearLog();
   return 0;
 }

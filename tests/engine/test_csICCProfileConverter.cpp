@@ -17,6 +17,7 @@
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
 #include "csICCThreadPool.h"
+#include "csICCToneCurve.h"
 #include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 
@@ -744,6 +745,86 @@ TEST_F(Converter, CurvesEvaluatedDirectlyGiveTheTabulatedResult) {
             << *d.first << " against " << *d.second;
       }
     }
+}
+
+// The tone-curve paths likewise: the forward curves go value by value until
+// EXPAND_AFTER pixels went through, then through tables. Every 16-bit input
+// of every channel gives the same numbers bit for bit in pieces that cross
+// the count mid-way as in one buffer split over the cores, and as the curve
+// tags' own 16-bit tables give them; curves of every kind: 'para' (sRGB),
+// 'curv' gamma, 'curv' table, and a gray 'para' curve.
+TEST_F(Converter, ToneCurvesEvaluatedDirectlyGiveTheTabulatedResult) {
+  csICCThreadPool* pool = csICCThreadPool::instance();
+  ASSERT_NE(pool, nullptr);
+  std::vector<uint16_t> table;
+  for (int i = 0; i < 16; ++i)
+    table.push_back(uint16_t(std::lround(65535 * std::pow(i / 15.0, 1.8))));
+  const struct {
+    const char* name;
+    Bytes profile;
+    std::vector<const char*> curves;
+  } cases[] = {
+      {"matrix and curves",
+       makeProfile({{"rXYZ", xyzBlock(0.4361, 0.2225, 0.0139)},
+                    {"gXYZ", xyzBlock(0.3851, 0.7169, 0.0971)},
+                    {"bXYZ", xyzBlock(0.1431, 0.0606, 0.7141)},
+                    {"rTRC", paraBlock(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045})},
+                    {"gTRC", curvBlock(2.2)},
+                    {"bTRC", curvBlock(0, table)}},
+                   "mntr", "RGB ", "XYZ "),
+       {"rTRC", "gTRC", "bTRC"}},
+      {"gray",
+       makeProfile({{"kTRC", paraBlock(1, {2.2, 1.05, -0.05})}}, "mntr", "GRAY", "Lab "),
+       {"kTRC"}},
+  };
+  constexpr unsigned N = 65536;
+  constexpr unsigned EXPAND = csICCmftInterpolator::EXPAND_AFTER;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded p(c.profile);
+    const unsigned nIn = unsigned(c.curves.size());
+    std::vector<uint16_t> in(size_t(N) * nIn);
+    for (size_t q = 0; q < N; ++q)
+      for (unsigned k = 0; k < nIn; ++k) in[q * nIn + k] = uint16_t(q * (2 * k + 1) + 501 * k);
+    auto convert = [&](bool pieces, std::vector<uint16_t>* out) {
+      csICCProfileConverter conv(p.get(), 0, 0, 0);
+      ASSERT_EQ(conv.prepare(), 0) << logAsText();
+      ASSERT_TRUE(conv.usesMatrixTRC() || conv.usesGrayTRC());
+      std::vector<uint16_t> scratch = in;
+      out->assign(size_t(N) * 3, 0);
+      if (!pieces) {
+        EXPECT_EQ(conv.convert(scratch.data(), out->data(), N, 0, 0), 0);
+        return;
+      }
+      const unsigned sizes[] = {700, EXPAND - 700 - 1, 20000, N - EXPAND + 1 - 20000};
+      unsigned done = 0;
+      for (unsigned size : sizes) {
+        EXPECT_EQ(conv.convert(scratch.data() + size_t(done) * nIn, out->data() + size_t(done) * 3,
+                               size, 0, 0),
+                  0);
+        done += size;
+      }
+    };
+    std::vector<uint16_t> inPieces, whole;
+    convert(true, &inPieces);
+    convert(false, &whole);
+    const auto d = std::mismatch(inPieces.begin(), inPieces.end(), whole.begin());
+    EXPECT_TRUE(d.first == inPieces.end()) << "element " << (d.first - inPieces.begin()) << ": "
+                                           << *d.first << " against " << *d.second;
+    // The curves alone: the values the conversion took are the tags' own.
+    csICCProfileConverter conv(p.get(), 0, 0, 0);
+    ASSERT_EQ(conv.prepare(), 0);
+    for (unsigned k = 0; k < nIn; ++k) {
+      csICCToneCurve curve;
+      ASSERT_TRUE(curve.borrow(
+          p.get()->tagTable().findTag(readSig(reinterpret_cast<const uint8_t*>(c.curves[k])))));
+      std::vector<uint16_t> every(N), own(N), direct(N);
+      for (unsigned v = 0; v < N; ++v) every[v] = uint16_t(v);
+      ASSERT_EQ(curve.evaluate(every.data(), own.data(), N), 0);
+      ASSERT_EQ(curve.evaluateDirect(every.data(), direct.data(), N), 0);
+      EXPECT_EQ(direct, own) << c.curves[k];
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include "csICCLog.h"
 #include "csICCProfile.h"
 #include "csICCProfileConverter.h"
+#include "csICCTag.h"
+#include "csICCToneCurve.h"
 #include "csICCmABInterpolator.h"
 #include "csICCmABTag.h"
 #include "csICCmft2Tag.h"
@@ -357,6 +360,205 @@ TEST_F(MabTag, EvaluatesLikeTheSameLut16) {
       i2->convert(da.data(), d2.data(), 64);
       i4->convert(db.data(), d4.data(), 64);
       for (size_t i = 0; i < d2.size(); ++i) EXPECT_NEAR(d2[i], d4[i], 0.05) << i;
+    }
+  }
+}
+
+// Every curve shape the version 4 tables hold: the values tabulated for an
+// evaluator (one input at a time) are the ones the curve's own 16-bit table
+// holds, at every input.
+TEST_F(MabTag, TabulatedCurvesEqualTheCurveTagsOwnTables) {
+  std::vector<uint16_t> rising(4096), flatTop = {0, 65535, 65535};
+  for (size_t i = 0; i < rising.size(); ++i)
+    rising[i] = uint16_t(std::lround(65535 * std::pow(i / 4095.0, 0.45)));
+  const Bytes curves[] = {curvBlock(0),
+                          curvBlock(1.0),
+                          curvBlock(2.2),
+                          curvBlock(0, {0, 65535}),
+                          curvBlock(0, rising),
+                          curvBlock(0, flatTop),
+                          paraBlock(0, {1.0}),
+                          paraBlock(0, {1.8}),
+                          paraBlock(1, {1.2, 1.05, -0.05}),
+                          paraBlock(2, {1.1, 1.1, -0.08, -0.02}),
+                          paraBlock(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}),
+                          paraBlock(4, {1.3, 0.85, 0.15768, 1.1223, 0.2, -0.01, 0.0})};
+  std::vector<uint16_t> every(65536), own(65536), tab(65536);
+  for (uint32_t v = 0; v < 65536; ++v) every[v] = uint16_t(v);
+  std::vector<float> fine(65536);
+  for (size_t k = 0; k < sizeof curves / sizeof curves[0]; ++k) {
+    SCOPED_TRACE("curve " + std::to_string(k));
+    csICCToneCurve curve;
+    ASSERT_TRUE(
+        curve.adopt(tagFactory(makeSig("rTRC"), uint32_t(curves[k].size()), curves[k].data())));
+    ASSERT_EQ(curve.evaluate(every.data(), own.data(), 65536), 0);
+    ASSERT_EQ(curve.tabulate(tab.data(), fine.data()), 0);
+    EXPECT_EQ(tab, own);
+    uint16_t one = 0;
+    float oneFine = 0;
+    bool identity = true;
+    for (uint32_t v = 0; v < 65536; ++v) {
+      ASSERT_TRUE(curve.valueAt(v, &one, &oneFine));
+      ASSERT_EQ(one, tab[v]) << v;
+      ASSERT_EQ(oneFine, fine[v]) << v;
+      identity = identity && fine[v] == float(v);
+    }
+    EXPECT_EQ(curve.isIdentity(), identity);
+  }
+}
+
+// Curves evaluated value by value until a side has seen EXPAND_AFTER pixels,
+// then through the tables that the call crossing the count builds: the same
+// numbers, bit for bit, as an evaluator that builds them on first use, for
+// every 16-bit input of every channel, in every form (each side alone, the
+// pipeline, the double forms between whole inputs and off the scale, planar).
+// Shapes: every element with a pre-step (mBA; curves of both types, identity
+// curves stored three ways), M, matrix and B after an 8-bit grid (mAB), A
+// curves, grid and B curves with two channels sharing a curve (the fused
+// path), B curves alone.
+TEST_F(MabTag, CurvesEvaluatedDirectlyMatchTheTablesBitForBit) {
+  constexpr size_t N = 65536;
+  constexpr size_t EXPAND = csICCmftInterpolator::EXPAND_AFTER;
+  std::vector<uint16_t> rising(4096);
+  for (size_t i = 0; i < rising.size(); ++i)
+    rising[i] = uint16_t(std::lround(65535 * std::pow(i / 4095.0, 0.45)));
+  MabSpec steps;
+  steps.a = {curvBlock(0, rising),
+             paraBlock(3, {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}), curvBlock(2.2)};
+  steps.grid = {9, 9, 9};
+  steps.precision = 1;
+  steps.clut = smoothGrid(steps.grid, 3);
+  steps.m = {paraBlock(0, {1.5}), paraBlock(0, {1.0}), curvBlock(0, {0, 65535, 65535})};
+  steps.matrix = {0.9, 0.1, 0, 0.05, 0.9, 0.05, 0, 0.2, 0.7, 0.02, -0.01, 0.03};
+  steps.b = {curvBlock(0, {0, 30000, 65535}), curvBlock(0), paraBlock(0, {2.0})};
+  MabSpec plain;
+  plain.a = {curvBlock(1.8), curvBlock(0, rising), curvBlock(1.8)};
+  plain.grid = {17, 17, 17};
+  plain.clut = smoothGrid(plain.grid, 3);
+  plain.b = {paraBlock(0, {0.6}), curvBlock(0, {0, 65535}), paraBlock(0, {0.6})};
+  MabSpec gray;
+  gray.nIn = gray.nOut = 1;
+  gray.b = {paraBlock(0, {1.0 / 2.2})};
+  const struct {
+    const char* name;
+    MabSpec spec;
+  } cases[] = {{"mBA, every element", fullSpec()},
+               {"mAB, M matrix B after an 8-bit grid", steps},
+               {"mAB, A grid B", plain},
+               {"B curves alone", gray}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes block = mabBlock(c.spec);
+    Tag tag(makeSig("A2B0"), uint32_t(block.size()), block.data());
+    ASSERT_TRUE(tag.isValid()) << logAsText();
+    const unsigned nIn = tag.numInputChannels(), nOut = tag.numOutputChannels();
+    auto make = [&](size_t expandAfter) {
+      std::unique_ptr<csICCmftInterpolator> i(csICCmftInterpolator::create(&tag));
+      if (i) i->setExpandAfter(expandAfter);
+      return i;
+    };
+
+    // Forms: 16-bit input curves, output curves, pipeline; double pipeline,
+    // input curves, output curves; planar 16-bit pipeline. Channel k runs
+    // through every 16-bit value, in a different order each; the double
+    // forms add a quarter step and a few values off the scale.
+    for (int form = 0; form < 7; ++form) {
+      SCOPED_TRACE("form " + std::to_string(form));
+      const unsigned inCh = form == 1 || form == 5 ? nOut : nIn;
+      const unsigned outCh = form == 0 || form == 4 ? nIn : nOut;
+      std::vector<uint16_t> in16(N * inCh);
+      std::vector<double> inD(N * inCh);
+      for (size_t p = 0; p < N; ++p)
+        for (unsigned k = 0; k < inCh; ++k) {
+          in16[p * inCh + k] = uint16_t(p * (2 * k + 1) + 977 * k);
+          inD[p * inCh + k] = p % 997 == 3   ? -2.5
+                              : p % 997 == 5 ? 70000.25
+                                             : in16[p * inCh + k] + 0.25 * ((p + k) % 4);
+        }
+      auto run = [&](csICCmftInterpolator& i, size_t from, size_t count, auto& src, auto& dst) {
+        auto* s = src.data() + from * inCh;
+        auto* d = dst.data() + from * outCh;
+        switch (form) {
+          case 0:
+          case 4:
+            i.inputCurves(s, d, count);
+            break;
+          case 1:
+          case 5:
+            i.outputCurves(s, d, count);
+            break;
+          default:
+            ASSERT_EQ(i.convert(s, d, count), 0);
+        }
+      };
+      auto runPlanar = [&](csICCmftInterpolator& i, size_t from, size_t count,
+                           std::vector<std::vector<uint16_t>>& planes) {
+        std::vector<uint16_t*> pin(inCh), pout(outCh);
+        for (unsigned k = 0; k < inCh; ++k) pin[k] = planes[k].data() + from;
+        for (unsigned k = 0; k < outCh; ++k) pout[k] = planes[inCh + k].data() + from;
+        ASSERT_EQ(i.convert(pin.data(), pout.data(), count), 0);
+      };
+      std::unique_ptr<csICCmftInterpolator> eager = make(0), lazy = make(EXPAND);
+      ASSERT_NE(eager, nullptr);
+      ASSERT_NE(lazy, nullptr);
+      std::vector<uint16_t> e16 = in16, l16 = in16, eo16(N * outCh), lo16(N * outCh);
+      std::vector<double> eD = inD, lD = inD, eoD(N * outCh), loD(N * outCh);
+      std::vector<std::vector<uint16_t>> ePlanes(inCh + outCh, std::vector<uint16_t>(N));
+      for (size_t p = 0; p < N; ++p)
+        for (unsigned k = 0; k < inCh; ++k) ePlanes[k][p] = in16[p * inCh + k];
+      std::vector<std::vector<uint16_t>> lPlanes = ePlanes;
+      const bool doubles = form >= 3 && form <= 5;
+      if (form == 6)
+        runPlanar(*eager, 0, N, ePlanes);
+      else if (doubles)
+        run(*eager, 0, N, eD, eoD);
+      else
+        run(*eager, 0, N, e16, eo16);
+      // The lazy one in pieces: two below the count, one that crosses it,
+      // then the rest.
+      const size_t pieces[] = {1000, EXPAND - 1000 - 1, 20000, N - EXPAND + 1 - 20000};
+      size_t done = 0;
+      for (size_t k = 0; k < 4; ++k) {
+        if (form == 6)
+          runPlanar(*lazy, done, pieces[k], lPlanes);
+        else if (doubles)
+          run(*lazy, done, pieces[k], lD, loD);
+        else
+          run(*lazy, done, pieces[k], l16, lo16);
+        done += pieces[k];
+        if (k < 2) {
+          EXPECT_EQ(lazy->numExpandedTables(), 0u) << "after piece " << k;
+        }
+      }
+      EXPECT_GT(lazy->numExpandedTables(), 0u);
+      if (form == 6) {
+        EXPECT_TRUE(lPlanes == ePlanes);
+      } else if (doubles) {
+        const auto d = std::mismatch(loD.begin(), loD.end(), eoD.begin());
+        EXPECT_TRUE(d.first == loD.end()) << "element " << (d.first - loD.begin()) << ": lazy "
+                                          << *d.first << ", tables " << *d.second;
+      } else {
+        const auto d = std::mismatch(lo16.begin(), lo16.end(), eo16.begin());
+        EXPECT_TRUE(d.first == lo16.end()) << "element " << (d.first - lo16.begin()) << ": lazy "
+                                           << *d.first << ", tables " << *d.second;
+      }
+    }
+
+    // Announcing a large conversion, in either form, builds the tables
+    // before it starts.
+    for (bool doubles : {false, true}) {
+      std::unique_ptr<csICCmftInterpolator> a = make(EXPAND);
+      ASSERT_NE(a, nullptr);
+      auto expect = [&](size_t n) {
+        if (doubles)
+          a->expectDoublePixels(n);
+        else
+          a->expectPixels(n);
+      };
+      expect(100);
+      EXPECT_EQ(a->numExpandedTables(), 0u);
+      expect(EXPAND);
+      EXPECT_GT(a->numExpandedTables(), 0u);
     }
   }
 }
