@@ -1,0 +1,573 @@
+#include "RoundTripExercise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "csICCCodec.h"
+#include "csICCPCS.h"
+#include "csICCProfile.h"
+#include "csICCSpace.h"
+#include "csICCXYZTag.h"
+#include "csICCdescTag.h"
+#include "csICCmftInterpolator.h"
+#include "csICCmftTag.h"
+#include "csICCmlucTag.h"
+#include "csICCpseqTag.h"
+#include "csICCtextTag.h"
+
+namespace exercise {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Collects the first failure; later checks still run (they must not crash
+// either) but do not overwrite it.
+class Report {
+ public:
+  void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool failed() const { return !text_.empty(); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+void Report::fail(const char* format, ...) {
+  if (failed()) return;
+  char buf[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  text_ = buf;
+}
+
+// The profile written to memory; empty when writing failed.
+Bytes written(csICCProfile& profile) {
+  uint8_t* block = nullptr;
+  uint32_t size = 0;
+  Bytes out;
+  if (profile.writeToMemory(&block, &size) == 0 && block) out.assign(block, block + size);
+  std::free(block);
+  return out;
+}
+
+bool sameBlock(const csICCTag* a, const csICCTag* b) {
+  if (a->size() != b->size()) return false;
+  return a->size() == 0 ||
+         (a->data() && b->data() && !std::memcmp(a->data(), b->data(), a->size()));
+}
+
+// Signature, size and bytes of every tag, in order.
+bool sameTags(const csICCTagTable& a, const csICCTagTable& b, Report& report, const char* what) {
+  if (a.numberOfTags() != b.numberOfTags()) {
+    report.fail("%s: %d tags, then %d", what, a.numberOfTags(), b.numberOfTags());
+    return false;
+  }
+  for (int i = 0; i < a.numberOfTags(); ++i) {
+    const csICCTag* x = a.tagAt(i);
+    const csICCTag* y = b.tagAt(i);
+    if (x->signature() != y->signature() || !sameBlock(x, y)) {
+      report.fail("%s: tag %d ('%4s', %u bytes) differs after the round trip ('%4s', %u bytes)",
+                  what, i, SigText(x->signature()).text, x->size(), SigText(y->signature()).text,
+                  y->size());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The written form's directory: every block on a 4-byte boundary, and
+// byte-identical blocks at one offset.
+void checkDirectory(const Bytes& file, const csICCTagTable& table, Report& report) {
+  const int n = table.numberOfTags();
+  if (file.size() < 132 + 12 * size_t(n) || int(readU32(&file[128])) != n) {
+    report.fail("written directory does not hold the %d tags", n);
+    return;
+  }
+  std::vector<uint32_t> offsets(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    offsets[size_t(i)] = readU32(&file[132 + 12 * size_t(i) + 4]);
+    if (offsets[size_t(i)] % 4)
+      report.fail("tag %d written at unaligned offset %u", i, offsets[size_t(i)]);
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < i; ++j)
+      if (sameBlock(table.tagAt(i), table.tagAt(j)) && table.tagAt(i)->size() > 0 &&
+          offsets[size_t(i)] != offsets[size_t(j)])
+        report.fail("identical blocks of tags %d and %d written twice", j, i);
+}
+
+// Written, read back and written again: same tags, same bytes; the same
+// through FILE streams.
+void checkWriteBack(csICCProfile& profile, Report& report) {
+  const Bytes first = written(profile);
+  if (first.empty()) return report.fail("an accepted profile could not be written");
+  checkDirectory(first, profile.tagTable(), report);
+  csICCProfile reread;
+  if (reread.setProfile(first.data(), first.size()) != 0)
+    return report.fail("the written profile (%zu bytes) is refused", first.size());
+  sameTags(profile.tagTable(), reread.tagTable(), report, "write and read back");
+  if (written(reread) != first) report.fail("writing the read-back profile gives other bytes");
+
+  Bytes copy = first;
+  FILE* in = fmemopen(copy.data(), copy.size(), "rb");
+  if (!in) return;
+  csICCProfile fromFile;
+  const int loaded = fromFile.setProfile(in);
+  std::fclose(in);
+  if (loaded != 0) return report.fail("the written profile is refused from a file");
+  char* streamed = nullptr;
+  size_t streamedSize = 0;
+  FILE* out = open_memstream(&streamed, &streamedSize);
+  if (!out) return;
+  const int wrote = fromFile.write(out);
+  std::fclose(out);
+  if (wrote != 0 || Bytes(streamed, streamed + streamedSize) != first)
+    report.fail("writing to a file gives other bytes than writing to memory");
+  std::free(streamed);
+}
+
+// A signature no tag of the table has: 'zz' and two more characters.
+icSig unusedSignature(const csICCTagTable& table, unsigned from) {
+  for (unsigned k = from;; ++k) {
+    const icSig sig = 0x7A7A0000u | (0x30 + (k / 64) % 64) << 8 | (0x30 + k % 64);
+    if (!table.hasTag(sig)) return sig;
+  }
+}
+
+// Adds, shares, replaces and removes tags, checking each reported result,
+// then writes, reloads and compares.
+void checkEditing(csICCProfile& profile, unsigned pick, Report& report) {
+  csICCTagTable& table = profile.tagTable();
+  const int n = table.numberOfTags();
+  // A tag of its own when the profile has none: the table copies whatever
+  // it is given.
+  const csICCXYZTag white(makeSig("wtpt"), 0.9642f, 1.0f, 0.8249f, 1);
+  const csICCTag* source = n ? table.tagAt(int(pick % unsigned(n))) : &white;
+  const Bytes sourceBytes(source->data(), source->data() + source->size());
+
+  const icSig added = unusedSignature(table, pick);
+  csICCTag mine(added, uint32_t(sourceBytes.size()),
+                sourceBytes.empty() ? nullptr : sourceBytes.data());
+  if (table.addTag(&mine) != 0 || table.numberOfTags() != n + 1)
+    return report.fail("adding tag '%4s' failed", SigText(added).text);
+  if (!table.sameDataBySignature(added, mine.signature()) ||
+      !sameBlock(table.findTag(added), &mine))
+    return report.fail("the added tag does not hold the given block");
+  if (table.addTag(&mine) != -1 || table.numberOfTags() != n + 1)
+    return report.fail("a duplicate signature was added");
+
+  // Past the first slots: more tags than one growth step, each sharing the
+  // block of an existing tag.
+  for (unsigned k = 0; k <= csICCTagTable::GROW_BY; ++k) {
+    const int before = table.numberOfTags();
+    const csICCTag* like = table.tagAt(int((pick + k) % unsigned(before)));
+    csICCTag share(unusedSignature(table, pick + k + 1), like->size(), like->data());
+    if (table.addTag(&share) != 0 || table.numberOfTags() != before + 1 ||
+        !table.sameData(before, table.tagIndex(like->signature())))
+      return report.fail("adding shared tag %u failed", k);
+  }
+
+  // Replacement by signature needs the same type; by index it does not.
+  const int count = table.numberOfTags();
+  const csICCTag* other = table.tagAt(int((pick / 7) % unsigned(count)));
+  const icSig otherType = other->size() >= 4 && other->data() ? readSig(other->data()) : 0;
+  const icSig addedType = sourceBytes.size() >= 4 ? readSig(sourceBytes.data()) : 0;
+  const Bytes otherBytes(other->data(), other->data() + other->size());
+  csICCTag replacement(other->signature(), uint32_t(otherBytes.size()),
+                       otherBytes.empty() ? nullptr : otherBytes.data());
+  const int replaced = table.replaceTag(added, &replacement);
+  if (replaced != (otherType == addedType ? 0 : -1))
+    return report.fail("replacing '%4s' by a '%4s' gave %d", SigText(addedType).text,
+                       SigText(otherType).text, replaced);
+  const int at = table.tagIndex(added);
+  if (table.replaceTagAt(at, &replacement) != 0 ||
+      table.tagAt(at)->signature() != other->signature() ||
+      !sameBlock(table.tagAt(at), &replacement))
+    return report.fail("replacing the tag at %d failed", at);
+  if (table.replaceTagAt(count, &replacement) != -1 || table.replaceTagAt(-1, &replacement) != -1)
+    return report.fail("a replacement outside the table succeeded");
+  // The slot now has the other tag's signature; give it a new one through
+  // replaceOrAddTag's add, then replace that.
+  replacement.setSignature(unusedSignature(table, pick + 100));
+  if (table.replaceOrAddTag(&replacement) != 0 || table.numberOfTags() != count + 1 ||
+      table.replaceOrAddTag(&replacement) != 0 || table.numberOfTags() != count + 1)
+    return report.fail("replaceOrAddTag did not add, then replace");
+  if (table.removeTagAt(table.numberOfTags()) != -1 || table.removeTagAt(at) != 0 ||
+      table.numberOfTags() != count)
+    return report.fail("removing the tag at %d failed", at);
+  if (table.tagAt(count)) return report.fail("the table holds more than its tags after removal");
+
+  const Bytes file = written(profile);
+  if (file.empty()) return report.fail("the edited profile could not be written");
+  checkDirectory(file, table, report);
+  csICCProfile reread;
+  if (reread.setProfile(file.data(), file.size()) != 0)
+    return report.fail("the edited profile is refused");
+  sameTags(table, reread.tagTable(), report, "edited, written and read back");
+}
+
+// Edge values and values from the input for every channel of `count` pixels.
+std::vector<uint16_t> pixelValues(const uint8_t* data, size_t size, unsigned channels,
+                                  unsigned count) {
+  static const uint16_t kEdges[] = {0, 1, 255, 256, 32767, 32768, 65280, 65534, 65535};
+  std::vector<uint16_t> v(size_t(channels) * count);
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (k % 3 == 0 || size < 2) {
+      v[k] = kEdges[(k / 3 + k) % (sizeof kEdges / sizeof kEdges[0])];
+    } else {
+      const size_t at = (k * 2) % (size - 1);
+      v[k] = uint16_t(data[at] << 8 | data[at + 1]);
+    }
+  }
+  return v;
+}
+
+// Fused and vector 16-bit paths against the reference forms, and the Lab
+// re-encodings folded in against separate passes.
+void checkLookupTable(csICCmftInterpolator& lut, const std::vector<uint16_t>& in, unsigned count,
+                      Report& report, const char* name) {
+  const unsigned nIn = lut.numInputChannels(), nOut = lut.numOutputChannels();
+  std::vector<uint16_t> fast(size_t(count) * nOut, 0xA5A5), ref(fast);
+  lut.interpolateGrid(in.data(), fast.data(), count);
+  lut.interpolateGridReference(in.data(), ref.data(), count);
+  if (fast != ref) return report.fail("%s: grid step differs from its reference", name);
+
+  for (int recode = 0; recode < 4; ++recode) {
+    if (recode && (nIn < 3 || nOut < 3)) break;
+    const bool v4ToV2In = recode & 1, v2ToV4Out = recode & 2;
+    std::vector<uint16_t> inFast(in), inRef(in);
+    std::fill(fast.begin(), fast.end(), 0xA5A5);
+    std::fill(ref.begin(), ref.end(), 0xA5A5);
+    if (recode == 0) {
+      lut.convert(inFast.data(), fast.data(), count);
+    } else {
+      lut.convert16(inFast.data(), fast.data(), count, nIn, nOut, v4ToV2In, v2ToV4Out);
+    }
+    if (v4ToV2In) lab16v4ToV2(inRef.data(), inRef.data(), int(count), int(nIn), int(nIn));
+    lut.convertReference(inRef.data(), ref.data(), count);
+    if (v2ToV4Out) lab16v2ToV4(ref.data(), ref.data(), int(count), int(nOut), int(nOut));
+    if (fast != ref)
+      return report.fail("%s: pipeline (re-encoding %d) differs from its reference", name, recode);
+  }
+}
+
+// The entry setters read back through the getters, on a copy.
+void checkLookupEntries(const csICCmftTag& tag, const std::vector<uint16_t>& values,
+                        Report& report) {
+  std::unique_ptr<csICCTag> copy(tagFactory(tag.signature(), tag.size(), tag.data()));
+  auto* lut = dynamic_cast<csICCmftTag*>(copy.get());
+  if (!lut || !lut->isValid()) return report.fail("a copy of a valid lookup table is not valid");
+  // Values a lut8 entry holds exactly (multiples of 257).
+  const bool eight = lut->bytesPerEntry() == 1;
+  uint16_t index[csICCmftTag::MAX_CHANNELS], set[csICCmftTag::MAX_CHANNELS],
+      got[csICCmftTag::MAX_CHANNELS];
+  for (unsigned c = 0; c < csICCmftTag::MAX_CHANNELS; ++c) {
+    const uint16_t v = values[c % values.size()];
+    index[c] = uint16_t(v % uint16_t(std::max(lut->numGridPoints(c), 1)));
+    set[c] = eight ? uint16_t((v >> 8) * 257) : v;
+  }
+  lut->setGridPoint(index, set);
+  lut->getGridPoint(index, got);
+  if (!std::equal(set, set + lut->numOutputChannels(), got))
+    return report.fail("a grid point set is not read back");
+  lut->setInputEntries(index, set);
+  lut->getInputEntries(index, got);
+  if (!std::equal(set, set + lut->numInputChannels(), got))
+    return report.fail("input entries set are not read back");
+  lut->setOutputEntries(index, set);
+  lut->getOutputEntries(index, got);
+  if (!std::equal(set, set + lut->numOutputChannels(), got))
+    report.fail("output entries set are not read back");
+}
+
+// At most this many lookup tables per profile go through the comparisons.
+constexpr unsigned kMaxTables = 2;
+// Pixels per comparison: two groups of the vector kernels and a rest.
+constexpr unsigned kLutPixels = 19;
+
+void checkLookupTables(csICCProfile& profile, const uint8_t* data, size_t size, Report& report) {
+  unsigned checked = 0;
+  csICCTagTable& table = profile.tagTable();
+  for (int i = 0; i < table.numberOfTags() && checked < kMaxTables; ++i) {
+    auto* tag = dynamic_cast<csICCmftTag*>(table.tagAt(i));
+    if (!tag || !tag->isValid()) continue;
+    ++checked;
+    std::unique_ptr<csICCmftInterpolator> lut(csICCmftInterpolator::create(tag));
+    if (!lut || !lut->isValid()) {
+      report.fail("no interpolator for the valid table '%4s'", SigText(tag->signature()).text);
+      continue;
+    }
+    lut->setExpandAfter(0);
+    const std::vector<uint16_t> in = pixelValues(data, size, lut->numInputChannels(), kLutPixels);
+    checkLookupTable(*lut, in, kLutPixels, report, SigText(tag->signature()).text);
+    checkLookupEntries(*tag, in, report);
+  }
+}
+
+// Connection-space conversions on triples from the input.
+constexpr int kTriples = 12;
+
+using DoubleForm = void (*)(const double*, double*, int, int, int);
+using PlanarForm = void (*)(const double*, const double*, const double*, double*, double*, double*,
+                            int);
+
+// Interleaved, strided (4), in place and planar forms give the same doubles.
+void checkForms(const char* name, DoubleForm interleaved, PlanarForm planar,
+                const std::vector<double>& in, std::vector<double>& out, Report& report) {
+  const int n = int(in.size() / 3);
+  out.assign(in.size(), 0.0);
+  interleaved(in.data(), out.data(), n, 0, 0);
+  std::vector<double> wide(size_t(n) * 4, -1.0), wideOut(wide.size(), 0.0);
+  for (int p = 0; p < n; ++p) std::copy(&in[3 * p], &in[3 * p] + 3, &wide[4 * p]);
+  interleaved(wide.data(), wideOut.data(), n, 4, 4);
+  std::vector<double> inPlace(in);
+  interleaved(inPlace.data(), inPlace.data(), n, 0, 0);
+  std::vector<double> x(n), y(n), z(n), px(n), py(n), pz(n);
+  for (int p = 0; p < n; ++p) x[p] = in[3 * p], y[p] = in[3 * p + 1], z[p] = in[3 * p + 2];
+  if (planar) planar(x.data(), y.data(), z.data(), px.data(), py.data(), pz.data(), n);
+  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (int p = 0; p < n; ++p)
+    for (int c = 0; c < 3; ++c) {
+      const double v = out[3 * p + c];
+      const double pv = c == 0 ? px[p] : c == 1 ? py[p] : pz[p];
+      if (!same(v, wideOut[4 * p + c]) || !same(v, inPlace[3 * p + c]) || (planar && !same(v, pv)))
+        return report.fail("%s: forms differ at triple %d channel %d", name, p, c);
+    }
+}
+
+uint16_t rounded16(double v) { return uint16_t(std::lround(std::min(65535.0, std::max(0.0, v)))); }
+
+void checkConnectionSpace(const uint8_t* data, size_t size, Report& report) {
+  std::vector<uint16_t> codes = pixelValues(data, size, 3, kTriples);
+  // White of both Lab encodings and of XYZ, black.
+  const uint16_t fixed[] = {65535, 32896, 32896, 65280, 32768, 32768, 31595, 32768, 27030, 0, 0, 0};
+  codes.insert(codes.end(), std::begin(fixed), std::end(fixed));
+  const int n = int(codes.size() / 3);
+  const std::vector<double> in(codes.begin(), codes.end());
+  std::vector<double> out;
+
+  struct Pair {
+    const char* name;
+    DoubleForm interleaved;
+    PlanarForm planar;
+  };
+  const Pair pairs[] = {
+      {"lab16v4ToXYZ16", lab16v4ToXYZ16, lab16v4ToXYZ16},
+      {"lab16v2ToXYZ16", lab16v2ToXYZ16, lab16v2ToXYZ16},
+      {"xyz16ToLab16v4", xyz16ToLab16v4, xyz16ToLab16v4},
+      {"xyz16ToLab16v2", xyz16ToLab16v2, xyz16ToLab16v2},
+      {"lab16v4ToV2", lab16v4ToV2, nullptr},
+      {"lab16v2ToV4", lab16v2ToV4, nullptr},
+  };
+  for (const Pair& p : pairs) checkForms(p.name, p.interleaved, p.planar, in, out, report);
+
+  // The table-driven forms stay within the distances measured over the whole
+  // 16-bit cube: 6 XYZ codes; L 2, a 16, b 8 Lab codes where X and Z lie in
+  // the tables' range.
+  struct Fast {
+    const char* name;
+    void (*fast)(const uint16_t*, uint16_t*, int, int, int);
+    DoubleForm exact;
+    bool toLab;
+  };
+  const Fast fastForms[] = {
+      {"lab16v4ToXYZ16Fast", lab16v4ToXYZ16Fast, lab16v4ToXYZ16, false},
+      {"lab16v2ToXYZ16Fast", lab16v2ToXYZ16Fast, lab16v2ToXYZ16, false},
+      {"xyz16ToLab16v4Fast", xyz16ToLab16v4Fast, xyz16ToLab16v4, true},
+      {"xyz16ToLab16v2Fast", xyz16ToLab16v2Fast, xyz16ToLab16v2, true},
+  };
+  for (const Fast& f : fastForms) {
+    std::vector<uint16_t> fast(codes.size());
+    std::vector<double> exact(codes.size());
+    f.fast(codes.data(), fast.data(), n, 0, 0);
+    f.exact(in.data(), exact.data(), n, 0, 0);
+    for (int p = 0; p < n; ++p) {
+      if (f.toLab && (codes[3 * p] > 63189 || codes[3 * p + 2] > 54060)) continue;
+      for (int c = 0; c < 3; ++c) {
+        const int limit = f.toLab ? (c == 0 ? 2 : c == 1 ? 16 : 8) : 6;
+        const int d = std::abs(int(fast[3 * p + c]) - int(rounded16(exact[3 * p + c])));
+        if (d > limit)
+          return report.fail("%s: %d codes from the double form at (%u %u %u) channel %d", f.name,
+                             d, codes[3 * p], codes[3 * p + 1], codes[3 * p + 2], c);
+      }
+    }
+  }
+
+  // Legacy Lab codes come back through the full-range encoding within one
+  // code (each direction rounds once).
+  std::vector<uint16_t> there(codes.size()), back(codes.size());
+  lab16v2ToV4(codes.data(), there.data(), n);
+  lab16v4ToV2(there.data(), back.data(), n);
+  for (size_t k = 0; k < codes.size(); ++k)
+    if (codes[k] <= LAB16_V2_WHITE && std::abs(int(back[k]) - int(codes[k])) > 1)
+      return report.fail("legacy Lab code %u becomes %u through the full-range encoding", codes[k],
+                         back[k]);
+
+  // Lab (double) -> XYZ -> Lab.
+  std::vector<double> lab(in.size()), xyz(in.size()), again(in.size());
+  for (int p = 0; p < n; ++p) {
+    lab[3 * p] = in[3 * p] * 100.0 / 65535.0;
+    lab[3 * p + 1] = in[3 * p + 1] / 257.0 - 128.0;
+    lab[3 * p + 2] = in[3 * p + 2] / 257.0 - 128.0;
+  }
+  checkForms("labToXYZ", labToXYZ, nullptr, lab, xyz, report);
+  checkForms("xyzToLab", xyzToLab, nullptr, xyz, again, report);
+  for (size_t k = 0; k < lab.size(); ++k)
+    if (!(std::fabs(again[k] - lab[k]) <= 1e-6))
+      return report.fail("Lab %g becomes %g through XYZ", lab[k], again[k]);
+
+  // Scaling: interleaved and planar agree, the 16-bit form as stated.
+  const double f[3] = {double(codes[0]) / 32768.0, double(codes[1]) / 32768.0, 1.0};
+  std::vector<double> scaled(in.size()), px(n), py(n), pz(n), x(n), y(n), z(n);
+  for (int p = 0; p < n; ++p) x[p] = in[3 * p], y[p] = in[3 * p + 1], z[p] = in[3 * p + 2];
+  scaleXYZ(in.data(), scaled.data(), n, 0, 0, f[0], f[1], f[2]);
+  scaleXYZ(x.data(), y.data(), z.data(), px.data(), py.data(), pz.data(), n, f[0], f[1], f[2]);
+  for (int p = 0; p < n; ++p)
+    if (scaled[3 * p] != px[p] || scaled[3 * p + 1] != py[p] || scaled[3 * p + 2] != pz[p])
+      return report.fail("scaleXYZ: planar and interleaved differ");
+  const uint32_t k16[3] = {uint32_t(codes[0]) * 2, uint32_t(codes[1]), 65536};
+  std::vector<uint16_t> s16(codes.size());
+  scaleXYZ16(codes.data(), s16.data(), n, 0, 0, k16[0], k16[1], k16[2]);
+  for (size_t k = 0; k < codes.size(); ++k) {
+    const uint64_t want =
+        std::min<uint64_t>(65535, (uint64_t(k16[k % 3]) * codes[k] + 32768) >> 16);
+    if (s16[k] != want)
+      return report.fail("scaleXYZ16: %u gives %u, not %u", codes[k], s16[k], unsigned(want));
+  }
+
+  // Black-point mapping: the forms agree; the 16-bit one is the double one
+  // clamped, within a code of rounding.
+  const uint16_t ys = uint16_t(codes[3] >> 3), yd = uint16_t(codes[4] >> 3);
+  std::vector<double> bp(in.size());
+  scaleBlackPoint(in.data(), bp.data(), n, 0, 0, ys, yd);
+  scaleBlackPoint(x.data(), y.data(), z.data(), px.data(), py.data(), pz.data(), n, ys, yd);
+  std::vector<uint16_t> bp16(codes.size());
+  scaleBlackPoint(codes.data(), bp16.data(), n, 0, 0, ys, yd);
+  for (int p = 0; p < n; ++p)
+    for (int c = 0; c < 3; ++c) {
+      const double v = bp[3 * p + c];
+      if (v != (c == 0 ? px[p] : c == 1 ? py[p] : pz[p]))
+        return report.fail("scaleBlackPoint: planar and interleaved differ");
+      const double clamped = std::min(65535.0, std::max(0.0, v));
+      if (std::fabs(bp16[3 * p + c] - clamped) > 1.0)
+        return report.fail("scaleBlackPoint: 16-bit %u, double %g", bp16[3 * p + c], v);
+    }
+}
+
+// Text of at most 63 printable characters from the input.
+std::string textFrom(const uint8_t* data, size_t size) {
+  std::string s;
+  for (size_t k = size > 64 ? size - 64 : 0; k < size && s.size() < 63; ++k)
+    if (data[k] >= 0x20 && data[k] < 0x7F) s += char(data[k]);
+  return s;
+}
+
+void checkTagSetters(csICCProfile& profile, const uint8_t* data, size_t size, Report& report) {
+  const std::string text = textFrom(data, size);
+  csICCdescTag desc(makeSig("desc"), text.c_str());
+  if (desc.asciiText() == nullptr || text != desc.asciiText())
+    report.fail("desc: '%s' is read back as something else", text.c_str());
+  csICCtextTag plain(makeSig("cprt"), "");
+  if (plain.setText(text.c_str()) != 0 || text != plain.text())
+    report.fail("text: '%s' is read back as something else", text.c_str());
+
+  // Records added and removed from every mluc tag (and a new one).
+  csICCTagTable& table = profile.tagTable();
+  std::vector<std::unique_ptr<csICCmlucTag>> mlucs;
+  mlucs.emplace_back(new csICCmlucTag(makeSig("dscm"), 0, nullptr));
+  for (int i = 0; i < table.numberOfTags(); ++i)
+    if (auto* m = dynamic_cast<csICCmlucTag*>(table.tagAt(i)))
+      mlucs.emplace_back(new csICCmlucTag(*m));
+  const uint16_t lang = uint16_t('x' << 8 | 'q'), country = uint16_t('Z' << 8 | 'Q');
+  const Bytes name(text.begin(), text.end() - (text.size() % 2));
+  for (auto& m : mlucs) {
+    const uint32_t before = m->numberOfRecords();
+    if (m->addRecord(lang, country, uint32_t(name.size()), name.empty() ? nullptr : name.data()) !=
+        0)
+      continue;  // a damaged block or an existing code, refused and unchanged
+    const uint32_t at = m->indexOf(lang, country);
+    if (m->numberOfRecords() != before + 1 || at >= m->numberOfRecords() ||
+        m->nameLength(at) != name.size() ||
+        (!name.empty() && std::memcmp(m->nameData(at), name.data(), name.size())))
+      return report.fail("mluc: an added record is not read back");
+    if (m->removeRecord(at) != 0 || m->numberOfRecords() != before)
+      return report.fail("mluc: an added record could not be removed");
+  }
+
+  // The profile described in a sequence.
+  csICCpseqTag sequence;
+  const csICCTag* maker = table.findTag(makeSig("dmnd"));
+  const csICCTag* model = table.findTag(makeSig("desc"));
+  for (uint32_t k = 0; k < 2; ++k) {
+    if (sequence.appendDescription(profile.header(), k == 1, maker, model) != 0) break;
+    icSig manufacturer = 0, device = 0, technology = 1;
+    uint64_t attributes = 0;
+    if (sequence.count() != k + 1 ||
+        sequence.getDescription(k, &manufacturer, &device, &attributes, &technology) != 0 ||
+        manufacturer != profile.header().manufacturer() || device != profile.header().model() ||
+        attributes != profile.header().attributes() || technology != 0)
+      return report.fail("pseq: appended description %u is not read back", k);
+  }
+
+  // XYZ triples set and read back.
+  for (int i = 0; i < table.numberOfTags(); ++i) {
+    auto* xyz = dynamic_cast<csICCXYZTag*>(table.tagAt(i));
+    if (!xyz) continue;
+    csICCXYZTag copy(*xyz);
+    const uint32_t count = copy.numberOfXYZ();
+    const int32_t raw[3] = {int32_t(size), -int32_t(count), 65536};
+    const int result = copy.setXYZRaw(raw[0], raw[1], raw[2], 0);
+    int32_t got[3] = {0, 0, 0};
+    if (count == 0 ? result != -1 || copy.getXYZRaw(got[0], got[1], got[2], 0) != -1
+                   : result != 0 || copy.getXYZRaw(got[0], got[1], got[2], 0) != 0 ||
+                         got[0] != raw[0] || got[1] != raw[1] || got[2] != raw[2])
+      return report.fail("XYZ: a raw triple set is not read back");
+    if (count && (copy.setY(0.5f, count - 1) != 0 || copy.getY(count - 1) != 0.5f ||
+                  copy.setZRaw(-1, count) != -1))
+      return report.fail("XYZ: a value set is not read back");
+    break;
+  }
+
+  // The colour-space table agrees with itself for the header's spaces.
+  for (icSig sig : {profile.header().colorSpace(), profile.header().pcs()}) {
+    const csICCSpace space(sig);
+    const int index = csICCSpace::indexOf(sig);
+    if (space.numChannels() != csICCSpace::channelsOf(sig) ||
+        (index >= 0 && csICCSpace::signatureAt(index) != sig))
+      return report.fail("colour space '%4s': table look-ups disagree", SigText(sig).text);
+    for (int c = 0; c < space.numChannels(); ++c)
+      if (!(space.minimum(c) <= space.maximum(c)))
+        return report.fail("colour space '%4s': channel %d range inverted", SigText(sig).text, c);
+  }
+}
+
+}  // namespace
+
+std::string roundTripProfileBytes(const uint8_t* data, size_t size) {
+  csICCProfile profile;
+  if (profile.setProfile(data, size) != 0) return std::string();
+  Report report;
+  checkWriteBack(profile, report);
+  const unsigned pick = size ? unsigned(data[size - 1]) | unsigned(data[size / 2]) << 8 : 0;
+  {
+    csICCProfile editable;
+    const Bytes file = written(profile);
+    if (!file.empty() && editable.setProfile(file.data(), file.size()) == 0)
+      checkEditing(editable, pick, report);
+  }
+  checkLookupTables(profile, data, size, report);
+  checkConnectionSpace(data, size, report);
+  checkTagSetters(profile, data, size, report);
+  return report.text();
+}
+
+}  // namespace exercise
