@@ -14,12 +14,14 @@
 #include "csICCProfile.h"
 #include "csICCSpace.h"
 #include "csICCXYZTag.h"
+#include "csICCcurvTag.h"
 #include "csICCdescTag.h"
 #include "csICCmftInterpolator.h"
 #include "csICCmftTag.h"
 #include "csICCmlucTag.h"
 #include "csICCpseqTag.h"
 #include "csICCtextTag.h"
+#include "csMatrix3.h"
 
 namespace exercise {
 
@@ -179,6 +181,8 @@ void checkEditing(csICCProfile& profile, unsigned pick, Report& report) {
   // Replacement by signature needs the same type; by index it does not.
   const int count = table.numberOfTags();
   const csICCTag* other = table.tagAt(int((pick / 7) % unsigned(count)));
+  // `other` may sit in the slot replaced below, which deletes it: what is
+  // needed of it is copied first.
   const icSig otherType = other->size() >= 4 && other->data() ? readSig(other->data()) : 0;
   const icSig addedType = sourceBytes.size() >= 4 ? readSig(sourceBytes.data()) : 0;
   const Bytes otherBytes(other->data(), other->data() + other->size());
@@ -190,7 +194,7 @@ void checkEditing(csICCProfile& profile, unsigned pick, Report& report) {
                        SigText(otherType).text, replaced);
   const int at = table.tagIndex(added);
   if (table.replaceTagAt(at, &replacement) != 0 ||
-      table.tagAt(at)->signature() != other->signature() ||
+      table.tagAt(at)->signature() != replacement.signature() ||
       !sameBlock(table.tagAt(at), &replacement))
     return report.fail("replacing the tag at %d failed", at);
   if (table.replaceTagAt(count, &replacement) != -1 || table.replaceTagAt(-1, &replacement) != -1)
@@ -289,28 +293,31 @@ void checkLookupEntries(const csICCmftTag& tag, const std::vector<uint16_t>& val
     report.fail("output entries set are not read back");
 }
 
-// At most this many lookup tables per profile go through the comparisons.
-constexpr unsigned kMaxTables = 2;
 // Pixels per comparison: two groups of the vector kernels and a rest.
 constexpr unsigned kLutPixels = 19;
 
-void checkLookupTables(csICCProfile& profile, const uint8_t* data, size_t size, Report& report) {
-  unsigned checked = 0;
+// One valid lookup table of the profile, chosen by `pick`, through the
+// comparisons: with curve tables built from the first pixel (the way large
+// buffers go) when pick is odd, otherwise with curves evaluated per value
+// (small buffers). Building the 65536-entry tables of every table would cost
+// most of each run.
+void checkLookupTables(csICCProfile& profile, unsigned pick, const uint8_t* data, size_t size,
+                       Report& report) {
   csICCTagTable& table = profile.tagTable();
-  for (int i = 0; i < table.numberOfTags() && checked < kMaxTables; ++i) {
+  std::vector<csICCmftTag*> valid;
+  for (int i = 0; i < table.numberOfTags(); ++i) {
     auto* tag = dynamic_cast<csICCmftTag*>(table.tagAt(i));
-    if (!tag || !tag->isValid()) continue;
-    ++checked;
-    std::unique_ptr<csICCmftInterpolator> lut(csICCmftInterpolator::create(tag));
-    if (!lut || !lut->isValid()) {
-      report.fail("no interpolator for the valid table '%4s'", SigText(tag->signature()).text);
-      continue;
-    }
-    lut->setExpandAfter(0);
-    const std::vector<uint16_t> in = pixelValues(data, size, lut->numInputChannels(), kLutPixels);
-    checkLookupTable(*lut, in, kLutPixels, report, SigText(tag->signature()).text);
-    checkLookupEntries(*tag, in, report);
+    if (tag && tag->isValid()) valid.push_back(tag);
   }
+  if (valid.empty()) return;
+  csICCmftTag* tag = valid[pick % valid.size()];
+  std::unique_ptr<csICCmftInterpolator> lut(csICCmftInterpolator::create(tag));
+  if (!lut || !lut->isValid())
+    return report.fail("no interpolator for the valid table '%4s'", SigText(tag->signature()).text);
+  lut->setExpandAfter(pick & 1 ? 0 : csICCmftInterpolator::EXPAND_AFTER);
+  const std::vector<uint16_t> in = pixelValues(data, size, lut->numInputChannels(), kLutPixels);
+  checkLookupTable(*lut, in, kLutPixels, report, SigText(tag->signature()).text);
+  checkLookupEntries(*tag, in, report);
 }
 
 // Connection-space conversions on triples from the input.
@@ -531,11 +538,27 @@ void checkTagSetters(csICCProfile& profile, const uint8_t* data, size_t size, Re
                    : result != 0 || copy.getXYZRaw(got[0], got[1], got[2], 0) != 0 ||
                          got[0] != raw[0] || got[1] != raw[1] || got[2] != raw[2])
       return report.fail("XYZ: a raw triple set is not read back");
-    if (count && (copy.setY(0.5f, count - 1) != 0 || copy.getY(count - 1) != 0.5f ||
-                  copy.setZRaw(-1, count) != -1))
+    const csVector3 v = {0.25f, -1.5f, 2.0f};
+    csVector3 got3 = {0, 0, 0};
+    if (count &&
+        (copy.setY(0.5f, count - 1) != 0 || copy.getY(count - 1) != 0.5f ||
+         copy.setZRaw(-1, count) != -1 || copy.setXYZ(v, count - 1) != 0 ||
+         copy.getXYZ(got3, count - 1) != 0 || got3.x != v.x || got3.y != v.y || got3.z != v.z ||
+         copy.setXRaw(7, 0) != 0 || copy.getXRaw(0) != 7 || copy.setYRaw(-7, 0) != 0 ||
+         copy.getYRaw(0) != -7 || copy.setZ(1.0f, 0) != 0 || copy.getZRaw(0) != 65536))
       return report.fail("XYZ: a value set is not read back");
     break;
   }
+
+  // A gamma curve keeps its gamma as u8Fixed8; assigned, the copy has it.
+  const double gamma = 0.5 + (size % 1024) / 256.0;
+  csICCcurvTag curve(makeSig("kTRC"), gamma);
+  csICCcurvTag assigned(makeSig("rTRC"), 1.0);
+  assigned = curve;
+  if (!curve.isValid() || std::fabs(curve.gamma() - gamma) > 1.0 / 512 ||
+      assigned.gamma() != curve.gamma() || !assigned.isGamma() ||
+      assigned.signature() != curve.signature())
+    return report.fail("curv: gamma %g is kept as %g", gamma, curve.gamma());
 
   // The colour-space table agrees with itself for the header's spaces.
   for (icSig sig : {profile.header().colorSpace(), profile.header().pcs()}) {
@@ -550,12 +573,183 @@ void checkTagSetters(csICCProfile& profile, const uint8_t* data, size_t size, Re
   }
 }
 
+// Fixed-point codecs: what is read is written back to the same value (the
+// float forms within half a step of 2^-16, where float holds more bits), and
+// values beyond the range saturate.
+void checkCodecs(const uint8_t* data, size_t size, Report& report) {
+  for (size_t at = 0; at + 12 <= size && at < 12 * 8; at += 12) {
+    uint8_t w[12];
+    const int32_t raw = readS15Fixed16Raw(data + at);
+    if (raw != int32_t(readU32(data + at)) && readU32(data + at) != 0x80000000u)
+      return report.fail("s15Fixed16 raw %08x is read as %08x", readU32(data + at), uint32_t(raw));
+    writeS15Fixed16Raw(w, raw);
+    if (readS15Fixed16Raw(w) != raw) return report.fail("s15Fixed16 raw does not round-trip");
+
+    struct Form {
+      const char* name;
+      float (*read)(const uint8_t*);
+      void (*write)(uint8_t*, float);
+    };
+    const Form forms[] = {{"s15Fixed16", readS15Fixed16, writeS15Fixed16},
+                          {"u16Fixed16", readU16Fixed16, writeU16Fixed16},
+                          {"u8Fixed8", readU8Fixed8, writeU8Fixed8}};
+    for (const Form& f : forms) {
+      const float v = f.read(data + at);
+      std::memset(w, 0, 4);
+      f.write(w, v);
+      if (!(std::fabs(double(f.read(w)) - double(v)) <= 1.0 / 131072.0))
+        return report.fail("%s %.9g is written and read as %.9g", f.name, double(v),
+                           double(f.read(w)));
+    }
+    // Saturation and NaN.
+    const struct {
+      void (*write)(uint8_t*, float);
+      float value;
+      uint32_t want;
+      bool sixteen;
+    } edges[] = {
+        {writeS15Fixed16, 1e9f, 0x7FFFFFFFu, false},
+        {writeS15Fixed16, -1e9f, 0x80000000u, false},
+        {writeS15Fixed16, NAN, 0, false},
+        {writeU16Fixed16, 1e9f, 0xFFFFFFFFu, false},
+        {writeU16Fixed16, -1.0f, 0, false},
+        {writeU16Fixed16, NAN, 0, false},
+        {writeU8Fixed8, 300.0f, 0xFFFF, true},
+        {writeU8Fixed8, -1.0f, 0, true},
+        {writeU8Fixed8, NAN, 0, true},
+    };
+    for (const auto& e : edges) {
+      std::memset(w, 0xA5, 4);
+      e.write(w, e.value);
+      if ((e.sixteen ? readU16(w) : readU32(w)) != e.want)
+        return report.fail("a value out of range is written as %08x", readU32(w));
+    }
+
+    float x, y, z, x2, y2, z2;
+    readXYZNumber(data + at, &x, &y, &z);
+    writeXYZNumber(w, x, y, z);
+    readXYZNumber(w, &x2, &y2, &z2);
+    int32_t rx, ry, rz, rx2, ry2, rz2;
+    readXYZNumberRaw(data + at, &rx, &ry, &rz);
+    writeXYZNumberRaw(w, rx, ry, rz);
+    readXYZNumberRaw(w, &rx2, &ry2, &rz2);
+    if (!(std::fabs(double(x2) - x) <= 1.0 / 131072.0 &&
+          std::fabs(double(y2) - y) <= 1.0 / 131072.0 &&
+          std::fabs(double(z2) - z) <= 1.0 / 131072.0) ||
+        rx != rx2 || ry != ry2 || rz != rz2)
+      return report.fail("an XYZ number does not round-trip");
+
+    uint16_t device, device2;
+    float measured, measured2;
+    int32_t measuredRaw, measuredRaw2;
+    readResponse16(data + at, &device, &measured);
+    writeResponse16(w, device, measured);
+    readResponse16(w, &device2, &measured2);
+    readResponse16Raw(data + at, &device, &measuredRaw);
+    writeResponse16Raw(w, device, measuredRaw);
+    readResponse16Raw(w, &device2, &measuredRaw2);
+    if (device != device2 || measuredRaw != measuredRaw2 || w[2] || w[3] ||
+        !(std::fabs(double(measured2) - measured) <= 1.0 / 131072.0))
+      return report.fail("a response16 number does not round-trip");
+
+    uint16_t date[6], date2[6];
+    readDateTime(data + at, &date[0], &date[1], &date[2], &date[3], &date[4], &date[5]);
+    writeDateTime(w, date[0], date[1], date[2], date[3], date[4], date[5]);
+    readDateTime(w, &date2[0], &date2[1], &date2[2], &date2[3], &date2[4], &date2[5]);
+    uint8_t swapped[12];
+    std::memcpy(swapped, data + at, 12);
+    swapBytes16(swapped, 6);
+    swapBytes16(swapped, 6);
+    if (!std::equal(date, date + 6, date2) || std::memcmp(swapped, data + at, 12))
+      return report.fail("a date or a byte swap does not round-trip");
+  }
+}
+
+// The colorant matrix of a matrix/TRC profile: when it inverts, the inverse
+// undoes it (within float rounding scaled by the matrix's condition).
+void checkMatrix(const csICCTagTable& table, Report& report) {
+  const char* names[] = {"rXYZ", "gXYZ", "bXYZ"};
+  csVector3 columns[3];
+  for (int k = 0; k < 3; ++k) {
+    auto* tag = dynamic_cast<csICCXYZTag*>(
+        table.findTag(readSig(reinterpret_cast<const uint8_t*>(names[k]))));
+    if (!tag || tag->getXYZ(columns[k], 0) != 0) return;
+  }
+  const float elements[9] = {columns[0].x, columns[0].y, columns[0].z, columns[1].x, columns[1].y,
+                             columns[1].z, columns[2].x, columns[2].y, columns[2].z};
+  const csMatrix3 m(elements);
+  csMatrix3 inverse;
+  if (invert(m, inverse) != 0) return;
+  double norm = 0, inverseNorm = 0;
+  for (unsigned r = 0; r < 3; ++r)
+    for (unsigned c = 0; c < 3; ++c) {
+      norm = std::max(norm, std::fabs(double(m.element(r, c))));
+      inverseNorm = std::max(inverseNorm, std::fabs(double(inverse.element(r, c))));
+    }
+  const csVector3 unit[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const csVector3& u : unit) {
+    const csVector3 back = apply(m, apply(inverse, u));
+    const double error =
+        std::max({std::fabs(back.x - u.x), std::fabs(back.y - u.y), std::fabs(back.z - u.z)});
+    if (!(error <= 1e-5 * (1.0 + 9.0 * norm * inverseNorm)))
+      return report.fail("the colorant matrix times its inverse is %g from the identity", error);
+  }
+  csMatrix3 same(m);
+  if (invert(same, same) != 0 || same.element(1, 2) != inverse.element(1, 2))
+    report.fail("inverting a matrix in place gives another inverse");
+}
+
+// Calls that break their contract (null pointers, writing without a table)
+// are refused with -1, not followed.
+void checkRefusals(Report& report) {
+  csICCProfile empty;
+  csICCTagTable& table = empty.tagTable();
+  uint32_t size = 0;
+  csICCtextTag text("x");
+  csICCdescTag desc("x");
+  const int results[] = {
+      empty.setProfile(static_cast<const uint8_t*>(nullptr)),
+      empty.setProfile(static_cast<const uint8_t*>(nullptr), 200),
+      empty.setProfile(static_cast<FILE*>(nullptr)),
+      empty.writeToMemory(nullptr),
+      empty.write(nullptr),
+      table.setFromMemory(nullptr),
+      table.setFromMemory(nullptr, 200),
+      table.addTag(nullptr),
+      table.replaceTag(makeSig("desc"), nullptr),
+      table.replaceTag(makeSig("desc"), &text),
+      table.replaceOrAddTag(nullptr),
+      table.replaceTagAt(0, nullptr),
+      table.assembleBody(nullptr, &size),
+      text.setText(nullptr),
+      desc.setDesc(nullptr),
+  };
+  for (size_t k = 0; k < sizeof results / sizeof results[0]; ++k)
+    if (results[k] != -1) return report.fail("contract breach %zu was not refused", k);
+  const int32_t* noRaw = nullptr;
+  const csICCXYZTag noXYZ(makeSig("wtpt"), noRaw, 1);
+  const csMatrix3 noMatrix(static_cast<const float*>(nullptr));
+  csMatrix3 inverse;
+  if (noXYZ.numberOfXYZ() != 0 || invert(noMatrix, inverse) != -1)
+    report.fail("a null triple or matrix was taken");
+}
+
 }  // namespace
 
 std::string roundTripProfileBytes(const uint8_t* data, size_t size) {
   csICCProfile profile;
   if (profile.setProfile(data, size) != 0) return std::string();
   Report report;
+  // From a file, the same bytes give the same profile.
+  Bytes input(data, data + size);
+  if (FILE* file = fmemopen(input.data(), input.size(), "rb")) {
+    csICCProfile fromFile;
+    if (fromFile.setProfile(file) != 0)
+      report.fail("bytes loaded from memory are refused from a file");
+    else
+      sameTags(profile.tagTable(), fromFile.tagTable(), report, "loaded from a file");
+    std::fclose(file);
+  }
   checkWriteBack(profile, report);
   const unsigned pick = size ? unsigned(data[size - 1]) | unsigned(data[size / 2]) << 8 : 0;
   {
@@ -564,9 +758,12 @@ std::string roundTripProfileBytes(const uint8_t* data, size_t size) {
     if (!file.empty() && editable.setProfile(file.data(), file.size()) == 0)
       checkEditing(editable, pick, report);
   }
-  checkLookupTables(profile, data, size, report);
+  checkLookupTables(profile, pick, data, size, report);
   checkConnectionSpace(data, size, report);
   checkTagSetters(profile, data, size, report);
+  checkCodecs(data, size, report);
+  checkMatrix(profile.tagTable(), report);
+  checkRefusals(report);
   return report.text();
 }
 
