@@ -150,15 +150,27 @@ icSig unusedSignature(const csICCTagTable& table, unsigned from) {
 void checkEditing(csICCProfile& profile, unsigned pick, Report& report) {
   csICCTagTable& table = profile.tagTable();
   const int n = table.numberOfTags();
-  // A tag of its own when the profile has none: the table copies whatever
-  // it is given.
+  // The table copies tags with data; a tag without (an empty block, as a
+  // zero-size directory entry is read) is refused, logged, and leaves the
+  // table as it was.
+  std::vector<int> full;
+  for (int i = 0; i < n; ++i) {
+    if (table.tagAt(i)->size() > 0) {
+      full.push_back(i);
+    } else {
+      csICCTag empty(*table.tagAt(i));
+      empty.setSignature(unusedSignature(table, pick));
+      if (table.addTag(&empty) != -1 || table.numberOfTags() != n)
+        return report.fail("an empty tag was copied into the table");
+    }
+  }
+  // A tag of its own when the profile has none with data.
   const csICCXYZTag white(makeSig("wtpt"), 0.9642f, 1.0f, 0.8249f, 1);
-  const csICCTag* source = n ? table.tagAt(int(pick % unsigned(n))) : &white;
+  const csICCTag* source = full.empty() ? &white : table.tagAt(full[pick % full.size()]);
   const Bytes sourceBytes(source->data(), source->data() + source->size());
 
   const icSig added = unusedSignature(table, pick);
-  csICCTag mine(added, uint32_t(sourceBytes.size()),
-                sourceBytes.empty() ? nullptr : sourceBytes.data());
+  csICCTag mine(added, uint32_t(sourceBytes.size()), sourceBytes.data());
   if (table.addTag(&mine) != 0 || table.numberOfTags() != n + 1)
     return report.fail("adding tag '%4s' failed", SigText(added).text);
   if (!table.sameDataBySignature(added, mine.signature()) ||
@@ -166,21 +178,24 @@ void checkEditing(csICCProfile& profile, unsigned pick, Report& report) {
     return report.fail("the added tag does not hold the given block");
   if (table.addTag(&mine) != -1 || table.numberOfTags() != n + 1)
     return report.fail("a duplicate signature was added");
+  full.push_back(n);
 
   // Past the first slots: more tags than one growth step, each sharing the
   // block of an existing tag.
   for (unsigned k = 0; k <= csICCTagTable::GROW_BY; ++k) {
     const int before = table.numberOfTags();
-    const csICCTag* like = table.tagAt(int((pick + k) % unsigned(before)));
+    const int likeIndex = full[(pick + k) % full.size()];
+    const csICCTag* like = table.tagAt(likeIndex);
     csICCTag share(unusedSignature(table, pick + k + 1), like->size(), like->data());
     if (table.addTag(&share) != 0 || table.numberOfTags() != before + 1 ||
-        !table.sameData(before, table.tagIndex(like->signature())))
+        !table.sameData(before, likeIndex))
       return report.fail("adding shared tag %u failed", k);
+    full.push_back(before);
   }
 
   // Replacement by signature needs the same type; by index it does not.
   const int count = table.numberOfTags();
-  const csICCTag* other = table.tagAt(int((pick / 7) % unsigned(count)));
+  const csICCTag* other = table.tagAt(full[(pick / 7) % full.size()]);
   // `other` may sit in the slot replaced below, which deletes it: what is
   // needed of it is copied first.
   const icSig otherType = other->size() >= 4 && other->data() ? readSig(other->data()) : 0;
