@@ -335,6 +335,15 @@ int csICCTagTable::assembleBody(uint8_t** block, uint32_t* size) {
     writeU32(entry + 8, tag->size());
     if (tagEnd > end) end = tagEnd;
   }
+  // An empty block has no bytes, but a reader wants every offset inside the
+  // file: one placed after the last block with data gets four bytes of
+  // padding to lie in.
+  for (uint32_t i = 0; i < n && !tooLarge; ++i) {
+    if (offsets[i] < end) continue;
+    end += 4;
+    tooLarge = end > 0xFFFFFFFFu;
+    break;
+  }
   if (tooLarge) {
     logError("could not create profile", "tag data of more than 4 GiB cannot be written");
     delete[] directory;
