@@ -67,19 +67,25 @@ bool sameBlock(const csICCTag* a, const csICCTag* b) {
          (a->data() && b->data() && !std::memcmp(a->data(), b->data(), a->size()));
 }
 
+// The table's tags, in order (tagAt counts the tags on every call).
+std::vector<csICCTag*> tagsOf(const csICCTagTable& table) {
+  std::vector<csICCTag*> tags;
+  for (int i = 0; csICCTag* tag = table.tagAt(i); ++i) tags.push_back(tag);
+  return tags;
+}
+
 // Signature, size and bytes of every tag, in order.
 bool sameTags(const csICCTagTable& a, const csICCTagTable& b, Report& report, const char* what) {
-  if (a.numberOfTags() != b.numberOfTags()) {
-    report.fail("%s: %d tags, then %d", what, a.numberOfTags(), b.numberOfTags());
+  const std::vector<csICCTag*> x = tagsOf(a), y = tagsOf(b);
+  if (x.size() != y.size()) {
+    report.fail("%s: %zu tags, then %zu", what, x.size(), y.size());
     return false;
   }
-  for (int i = 0; i < a.numberOfTags(); ++i) {
-    const csICCTag* x = a.tagAt(i);
-    const csICCTag* y = b.tagAt(i);
-    if (x->signature() != y->signature() || !sameBlock(x, y)) {
-      report.fail("%s: tag %d ('%4s', %u bytes) differs after the round trip ('%4s', %u bytes)",
-                  what, i, SigText(x->signature()).text, x->size(), SigText(y->signature()).text,
-                  y->size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (x[i]->signature() != y[i]->signature() || !sameBlock(x[i], y[i])) {
+      report.fail("%s: tag %zu ('%4s', %u bytes) differs after the round trip ('%4s', %u bytes)",
+                  what, i, SigText(x[i]->signature()).text, x[i]->size(),
+                  SigText(y[i]->signature()).text, y[i]->size());
       return false;
     }
   }
@@ -89,22 +95,21 @@ bool sameTags(const csICCTagTable& a, const csICCTagTable& b, Report& report, co
 // The written form's directory: every block on a 4-byte boundary, and
 // byte-identical blocks at one offset.
 void checkDirectory(const Bytes& file, const csICCTagTable& table, Report& report) {
-  const int n = table.numberOfTags();
-  if (file.size() < 132 + 12 * size_t(n) || int(readU32(&file[128])) != n) {
-    report.fail("written directory does not hold the %d tags", n);
+  const std::vector<csICCTag*> tags = tagsOf(table);
+  const size_t n = tags.size();
+  if (file.size() < 132 + 12 * n || readU32(&file[128]) != n) {
+    report.fail("written directory does not hold the %zu tags", n);
     return;
   }
-  std::vector<uint32_t> offsets(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    offsets[size_t(i)] = readU32(&file[132 + 12 * size_t(i) + 4]);
-    if (offsets[size_t(i)] % 4)
-      report.fail("tag %d written at unaligned offset %u", i, offsets[size_t(i)]);
+  std::vector<uint32_t> offsets(n);
+  for (size_t i = 0; i < n; ++i) {
+    offsets[i] = readU32(&file[132 + 12 * i + 4]);
+    if (offsets[i] % 4) report.fail("tag %zu written at unaligned offset %u", i, offsets[i]);
   }
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < i; ++j)
-      if (sameBlock(table.tagAt(i), table.tagAt(j)) && table.tagAt(i)->size() > 0 &&
-          offsets[size_t(i)] != offsets[size_t(j)])
-        report.fail("identical blocks of tags %d and %d written twice", j, i);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (tags[i]->size() > 0 && offsets[i] != offsets[j] && sameBlock(tags[i], tags[j]))
+        report.fail("identical blocks of tags %zu and %zu written twice", j, i);
 }
 
 // Written, read back and written again: same tags, same bytes; the same
@@ -313,15 +318,15 @@ constexpr unsigned kLutPixels = 19;
 
 // One valid lookup table of the profile, chosen by `pick`, through the
 // comparisons: with curve tables built from the first pixel (the way large
-// buffers go) when pick is odd, otherwise with curves evaluated per value
-// (small buffers). Building the 65536-entry tables of every table would cost
-// most of each run.
+// buffers go) for one pick in four, otherwise with curves evaluated per
+// value (small buffers). Building the 65536-entry tables every time would
+// cost most of each run.
 void checkLookupTables(csICCProfile& profile, unsigned pick, const uint8_t* data, size_t size,
                        Report& report) {
   csICCTagTable& table = profile.tagTable();
   std::vector<csICCmftTag*> valid;
-  for (int i = 0; i < table.numberOfTags(); ++i) {
-    auto* tag = dynamic_cast<csICCmftTag*>(table.tagAt(i));
+  for (csICCTag* t : tagsOf(table)) {
+    auto* tag = dynamic_cast<csICCmftTag*>(t);
     if (tag && tag->isValid()) valid.push_back(tag);
   }
   if (valid.empty()) return;
@@ -329,7 +334,7 @@ void checkLookupTables(csICCProfile& profile, unsigned pick, const uint8_t* data
   std::unique_ptr<csICCmftInterpolator> lut(csICCmftInterpolator::create(tag));
   if (!lut || !lut->isValid())
     return report.fail("no interpolator for the valid table '%4s'", SigText(tag->signature()).text);
-  lut->setExpandAfter(pick & 1 ? 0 : csICCmftInterpolator::EXPAND_AFTER);
+  lut->setExpandAfter(pick % 4 == 1 ? 0 : csICCmftInterpolator::EXPAND_AFTER);
   const std::vector<uint16_t> in = pixelValues(data, size, lut->numInputChannels(), kLutPixels);
   checkLookupTable(*lut, in, kLutPixels, report, SigText(tag->signature()).text);
   checkLookupEntries(*tag, in, report);
@@ -493,6 +498,9 @@ std::string textFrom(const uint8_t* data, size_t size) {
   return s;
 }
 
+// The profile's mluc tags that get records added and removed (each is copied).
+constexpr size_t kMaxMlucs = 4;
+
 void checkTagSetters(csICCProfile& profile, const uint8_t* data, size_t size, Report& report) {
   const std::string text = textFrom(data, size);
   csICCdescTag desc(makeSig("desc"), text.c_str());
@@ -506,9 +514,9 @@ void checkTagSetters(csICCProfile& profile, const uint8_t* data, size_t size, Re
   csICCTagTable& table = profile.tagTable();
   std::vector<std::unique_ptr<csICCmlucTag>> mlucs;
   mlucs.emplace_back(new csICCmlucTag(makeSig("dscm"), 0, nullptr));
-  for (int i = 0; i < table.numberOfTags(); ++i)
-    if (auto* m = dynamic_cast<csICCmlucTag*>(table.tagAt(i)))
-      mlucs.emplace_back(new csICCmlucTag(*m));
+  const std::vector<csICCTag*> tags = tagsOf(table);
+  for (size_t i = 0; i < tags.size() && mlucs.size() <= kMaxMlucs; ++i)
+    if (auto* m = dynamic_cast<csICCmlucTag*>(tags[i])) mlucs.emplace_back(new csICCmlucTag(*m));
   const uint16_t lang = uint16_t('x' << 8 | 'q'), country = uint16_t('Z' << 8 | 'Q');
   const Bytes name(text.begin(), text.end() - (text.size() % 2));
   for (auto& m : mlucs) {
@@ -541,8 +549,8 @@ void checkTagSetters(csICCProfile& profile, const uint8_t* data, size_t size, Re
   }
 
   // XYZ triples set and read back.
-  for (int i = 0; i < table.numberOfTags(); ++i) {
-    auto* xyz = dynamic_cast<csICCXYZTag*>(table.tagAt(i));
+  for (csICCTag* tag : tags) {
+    auto* xyz = dynamic_cast<csICCXYZTag*>(tag);
     if (!xyz) continue;
     csICCXYZTag copy(*xyz);
     const uint32_t count = copy.numberOfXYZ();
