@@ -269,6 +269,42 @@ std::vector<Bytes> syntheticProfiles() {
                            {"gTRC", trc},
                            {"bTRC", type == 3 ? curv({0, 20000, 65535}) : trc}}));
   }
+  // Matrix/TRC displays and gray profiles that load but cannot be converted:
+  // a colorant or a curve missing, too short or of the wrong type, a matrix
+  // that does not invert.
+  const Bytes red = xyz(0.4361, 0.2225, 0.0139);
+  const Bytes shortXYZ = Block().sig("XYZ ").u32(0).bytes;
+  const Bytes brokenCurv = Block().sig("curv").u32(0).u32(5).u16(0).bytes;
+  const Tags broken[] = {
+      {{"rXYZ", red}, {"gXYZ", red}, {"rTRC", curv({})}, {"gTRC", curv({})}, {"bTRC", curv({})}},
+      {{"rXYZ", shortXYZ},
+       {"gXYZ", red},
+       {"bXYZ", red},
+       {"rTRC", curv({})},
+       {"gTRC", curv({})},
+       {"bTRC", curv({})}},
+      {{"rXYZ", red}, {"gXYZ", red}, {"bXYZ", red}, {"rTRC", curv({})}, {"gTRC", curv({})}},
+      {{"rXYZ", red},
+       {"gXYZ", xyz(0.3851, 0.7169, 0.0971)},
+       {"bXYZ", xyz(0.1431, 0.0606, 0.7141)},
+       {"rTRC", curv({})},
+       {"gTRC", curv({})},
+       {"bTRC", brokenCurv}},
+      {{"rXYZ", red},
+       {"gXYZ", red},
+       {"bXYZ", red},
+       {"rTRC", curv({})},
+       {"gTRC", curv({})},
+       {"bTRC", curv({})}},
+  };
+  for (const Tags& tags : broken) {
+    Tags all = {{"desc", desc("broken display")}, {"wtpt", white}};
+    all.insert(all.end(), tags.begin(), tags.end());
+    out.push_back(profile(V2, "mntr", "RGB ", "XYZ ", all));
+  }
+  for (const Bytes& k : {white, brokenCurv})
+    out.push_back(profile(V2, "mntr", "GRAY", "XYZ ",
+                          {{"desc", desc("broken gray")}, {"wtpt", white}, {"kTRC", k}}));
   // Gray on a gamma curv (version 2) and on a para (version 4).
   out.push_back(profile(V2, "prtr", "GRAY", "XYZ ",
                         {{"desc", desc("gray seed")},
