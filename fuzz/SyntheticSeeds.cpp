@@ -272,34 +272,21 @@ std::vector<Bytes> syntheticProfiles() {
   // Matrix/TRC displays and gray profiles that load but cannot be converted:
   // a colorant or a curve missing, too short or of the wrong type, a matrix
   // that does not invert.
-  const Bytes red = xyz(0.4361, 0.2225, 0.0139);
+  const Bytes red = xyz(0.4361, 0.2225, 0.0139), green = xyz(0.3851, 0.7169, 0.0971),
+              blue = xyz(0.1431, 0.0606, 0.7141), none, line = curv({});
   const Bytes shortXYZ = Block().sig("XYZ ").u32(0).bytes;
   const Bytes brokenCurv = Block().sig("curv").u32(0).u32(5).u16(0).bytes;
-  const Tags broken[] = {
-      {{"rXYZ", red}, {"gXYZ", red}, {"rTRC", curv({})}, {"gTRC", curv({})}, {"bTRC", curv({})}},
-      {{"rXYZ", shortXYZ},
-       {"gXYZ", red},
-       {"bXYZ", red},
-       {"rTRC", curv({})},
-       {"gTRC", curv({})},
-       {"bTRC", curv({})}},
-      {{"rXYZ", red}, {"gXYZ", red}, {"bXYZ", red}, {"rTRC", curv({})}, {"gTRC", curv({})}},
-      {{"rXYZ", red},
-       {"gXYZ", xyz(0.3851, 0.7169, 0.0971)},
-       {"bXYZ", xyz(0.1431, 0.0606, 0.7141)},
-       {"rTRC", curv({})},
-       {"gTRC", curv({})},
-       {"bTRC", brokenCurv}},
-      {{"rXYZ", red},
-       {"gXYZ", red},
-       {"bXYZ", red},
-       {"rTRC", curv({})},
-       {"gTRC", curv({})},
-       {"bTRC", curv({})}},
+  // rXYZ gXYZ bXYZ rTRC gTRC bTRC; an empty block is left out.
+  const Bytes broken[][6] = {
+      {red, green, none, line, line, line}, {shortXYZ, green, blue, line, line, line},
+      {red, green, blue, line, line, none}, {red, green, blue, line, line, brokenCurv},
+      {red, red, red, line, line, line},
   };
-  for (const Tags& tags : broken) {
+  const char* names[6] = {"rXYZ", "gXYZ", "bXYZ", "rTRC", "gTRC", "bTRC"};
+  for (const auto& row : broken) {
     Tags all = {{"desc", desc("broken display")}, {"wtpt", white}};
-    all.insert(all.end(), tags.begin(), tags.end());
+    for (int k = 0; k < 6; ++k)
+      if (!row[k].empty()) all.emplace_back(names[k], row[k]);
     out.push_back(profile(V2, "mntr", "RGB ", "XYZ ", all));
   }
   for (const Bytes& k : {white, brokenCurv})
