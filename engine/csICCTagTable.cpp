@@ -137,7 +137,10 @@ int csICCTagTable::numberOfTags() const {
 }
 
 csICCTag* csICCTagTable::tagAt(int index) const {
-  if (index < 0 || index >= numberOfTags()) return nullptr;
+  // Occupied slots are contiguous from slot 0, so a slot that holds a tag is
+  // below numberOfTags() and the first null slot ends the list: one look at
+  // the slot answers without counting (callers walk the table with tagAt).
+  if (index < 0 || unsigned(index) >= capacity_) return nullptr;
   return slots_[index];
 }
 
