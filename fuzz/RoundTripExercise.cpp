@@ -112,34 +112,33 @@ void checkDirectory(const Bytes& file, const csICCTagTable& table, Report& repor
         report.fail("identical blocks of tags %zu and %zu written twice", j, i);
 }
 
-// Written, read back and written again: same tags, same bytes; the same
-// through FILE streams.
-void checkWriteBack(csICCProfile& profile, Report& report) {
+// Written, read back and written again: same tags, same bytes, also when
+// written to a FILE stream. `reread` receives the profile read back (false
+// when there is none).
+bool checkWriteBack(csICCProfile& profile, csICCProfile& reread, Report& report) {
   const Bytes first = written(profile);
-  if (first.empty()) return report.fail("an accepted profile could not be written");
+  if (first.empty()) {
+    report.fail("an accepted profile could not be written");
+    return false;
+  }
   checkDirectory(first, profile.tagTable(), report);
-  csICCProfile reread;
-  if (reread.setProfile(first.data(), first.size()) != 0)
-    return report.fail("the written profile (%zu bytes) is refused", first.size());
+  if (reread.setProfile(first.data(), first.size()) != 0) {
+    report.fail("the written profile (%zu bytes) is refused", first.size());
+    return false;
+  }
   sameTags(profile.tagTable(), reread.tagTable(), report, "write and read back");
   if (written(reread) != first) report.fail("writing the read-back profile gives other bytes");
 
-  Bytes copy = first;
-  FILE* in = fmemopen(copy.data(), copy.size(), "rb");
-  if (!in) return;
-  csICCProfile fromFile;
-  const int loaded = fromFile.setProfile(in);
-  std::fclose(in);
-  if (loaded != 0) return report.fail("the written profile is refused from a file");
   char* streamed = nullptr;
   size_t streamedSize = 0;
-  FILE* out = open_memstream(&streamed, &streamedSize);
-  if (!out) return;
-  const int wrote = fromFile.write(out);
-  std::fclose(out);
-  if (wrote != 0 || Bytes(streamed, streamed + streamedSize) != first)
-    report.fail("writing to a file gives other bytes than writing to memory");
-  std::free(streamed);
+  if (FILE* out = open_memstream(&streamed, &streamedSize)) {
+    const int wrote = reread.write(out);
+    std::fclose(out);
+    if (wrote != 0 || Bytes(streamed, streamed + streamedSize) != first)
+      report.fail("writing to a file gives other bytes than writing to memory");
+    std::free(streamed);
+  }
+  return true;
 }
 
 // A signature no tag of the table has: 'zz' and two more characters.
@@ -186,8 +185,10 @@ void checkEditing(csICCProfile& profile, unsigned pick, Report& report) {
   full.push_back(n);
 
   // Past the first slots: more tags than one growth step, each sharing the
-  // block of an existing tag.
-  for (unsigned k = 0; k <= csICCTagTable::GROW_BY; ++k) {
+  // block of an existing tag (one for a large table: every addition looks
+  // through all tags, and a table read from a file is full already).
+  const unsigned additions = n <= 32 ? csICCTagTable::GROW_BY + 1 : 1;
+  for (unsigned k = 0; k < additions; ++k) {
     const int before = table.numberOfTags();
     const int likeIndex = full[(pick + k) % full.size()];
     const csICCTag* like = table.tagAt(likeIndex);
@@ -773,13 +774,10 @@ std::string roundTripProfileBytes(const uint8_t* data, size_t size) {
       sameTags(profile.tagTable(), fromFile.tagTable(), report, "loaded from a file");
     std::fclose(file);
   }
-  checkWriteBack(profile, report);
   const unsigned pick = size ? unsigned(data[size - 1]) | unsigned(data[size / 2]) << 8 : 0;
   {
-    csICCProfile editable;
-    const Bytes file = written(profile);
-    if (!file.empty() && editable.setProfile(file.data(), file.size()) == 0)
-      checkEditing(editable, pick, report);
+    csICCProfile reread;
+    if (checkWriteBack(profile, reread, report)) checkEditing(reread, pick, report);
   }
   checkLookupTables(profile, pick, data, size, report);
   checkConnectionSpace(data, size, report);
