@@ -67,7 +67,7 @@ bool sameBlock(const csICCTag* a, const csICCTag* b) {
          (a->data() && b->data() && !std::memcmp(a->data(), b->data(), a->size()));
 }
 
-// The table's tags, in order (tagAt counts the tags on every call).
+// The table's tags, in order.
 std::vector<csICCTag*> tagsOf(const csICCTagTable& table) {
   std::vector<csICCTag*> tags;
   for (int i = 0; csICCTag* tag = table.tagAt(i); ++i) tags.push_back(tag);
