@@ -137,7 +137,10 @@ int csICCTagTable::numberOfTags() const {
 }
 
 csICCTag* csICCTagTable::tagAt(int index) const {
-  if (index < 0 || index >= numberOfTags()) return nullptr;
+  // Occupied slots are contiguous from slot 0, so a slot that holds a tag is
+  // below numberOfTags() and the first null slot ends the list: one look at
+  // the slot answers without counting (callers walk the table with tagAt).
+  if (index < 0 || unsigned(index) >= capacity_) return nullptr;
   return slots_[index];
 }
 
@@ -334,6 +337,15 @@ int csICCTagTable::assembleBody(uint8_t** block, uint32_t* size) {
     writeU32(entry + 4, offsets[i]);
     writeU32(entry + 8, tag->size());
     if (tagEnd > end) end = tagEnd;
+  }
+  // An empty block has no bytes, but a reader wants every offset inside the
+  // file: one placed after the last block with data gets four bytes of
+  // padding to lie in.
+  for (uint32_t i = 0; i < n && !tooLarge; ++i) {
+    if (offsets[i] < end) continue;
+    end += 4;
+    tooLarge = end > 0xFFFFFFFFu;
+    break;
   }
   if (tooLarge) {
     logError("could not create profile", "tag data of more than 4 GiB cannot be written");

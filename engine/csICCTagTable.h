@@ -84,7 +84,9 @@ class csICCTagTable {
   // Builds header space (bytes 0..127, zero, for the caller), directory and
   // data area for writing. Blocks that are byte-identical to an earlier one
   // are stored once and shared; every block starts on a 4-byte boundary and is
-  // padded with zeros to the next one. On success *block points to a new block
+  // padded with zeros to the next one; empty blocks (size 0) share one offset,
+  // inside the file (after the last block with data, four zero bytes are
+  // added for them), so the result reads back. On success *block points to a new block
   // of *size bytes allocated with std::malloc (free it with std::free).
   int assembleBody(uint8_t** block, uint32_t* size);
 

@@ -4,7 +4,8 @@
 // files. Every profile is copied to OUTDIR/profile/, every tag data block it
 // holds (up to 64 KiB, identical blocks once) to OUTDIR/tags/. Reads the tag
 // directory itself, with bounds checks, so that it does not depend on the
-// engine it feeds.
+// engine it feeds. Small profiles of the kinds the packaged ones lack are
+// added (SyntheticSeeds.h), and their tag blocks with them.
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "SyntheticSeeds.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -75,11 +78,20 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
 
-  std::set<std::string> seen;
-  size_t profiles = 0, tags = 0;
+  std::vector<Bytes> inputs;
   for (const fs::path& file : files) {
     std::ifstream in(file, std::ios::binary);
-    Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    inputs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  for (Bytes& b : seeds::syntheticProfiles()) inputs.push_back(std::move(b));
+  std::set<std::string> seen;
+  size_t profiles = 0, tags = 0;
+  for (const Bytes& extra : seeds::syntheticTagBlocks()) {
+    if (!seen.insert(hexName(extra)).second) continue;
+    writeFile(out / "tags" / (hexName(extra) + ".tag"), extra.data(), extra.size());
+    ++tags;
+  }
+  for (const Bytes& b : inputs) {
     if (b.size() < 132 || b.size() > kMaxProfile) continue;
     writeFile(out / "profile" / (hexName(b) + ".icc"), b.data(), b.size());
     ++profiles;

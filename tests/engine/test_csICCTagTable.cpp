@@ -514,6 +514,34 @@ TEST_F(TagTable, AssembleWithoutListOrWithEmptyList) {
   EXPECT_EQ(fresh.assembleBody(nullptr, nullptr), -1);
 }
 
+// Empty blocks (zero-size entries) that end up after every block with data
+// still lie inside the written file, so that it reads back: after a text
+// tag, and with no data at all.
+TEST_F(TagTable, AssembledEmptyBlocksAtTheEndReadBack) {
+  const Bytes p = makeProfile({{"aaaa", block("text", 13, 1)},
+                               {"zero", Bytes()},
+                               {"zer2", Bytes()},
+                               {"bbbb", block("text", 12, 2)}});
+  for (int dataTags : {1, 0}) {
+    csICCTagTable t;
+    ASSERT_EQ(t.setFromMemory(p.data()), 0);
+    ASSERT_EQ(t.removeTagAt(3), 0);
+    if (dataTags == 0) {
+      ASSERT_EQ(t.removeTagAt(0), 0);
+    }
+    Assembled a;
+    ASSERT_EQ(t.assembleBody(&a.block, &a.size), 0);
+    EXPECT_EQ(a.size % 4, 0u);
+    csICCTagTable again;
+    ASSERT_EQ(again.setFromMemory(a.block, a.size), 0) << dataTags << " tags with data";
+    ASSERT_EQ(again.numberOfTags(), t.numberOfTags());
+    for (int i = 0; i < t.numberOfTags(); ++i) {
+      EXPECT_EQ(again.tagAt(i)->signature(), t.tagAt(i)->signature());
+      EXPECT_EQ(again.tagAt(i)->size(), t.tagAt(i)->size());
+    }
+  }
+}
+
 TEST_F(TagTable, AssembleAfterRemovingKeepsNoGaps) {
   csICCTagTable t;
   for (int i = 0; i < 5; ++i) {
