@@ -226,7 +226,7 @@ GamutSurface buildGamutSurface(csICCProfile& profile, int intent,
   }
 
   UnionBoundaryStats stats;
-  s.mesh = meshUnionBoundary(set, options.latticeStep, &stats);
+  s.mesh = meshUnionBoundary(set, options.latticeStep, &stats, options.latticeLimits);
   s.latticeStep = stats.step;
   if (s.mesh.triangles.empty()) return failed(s, "the proofing table encloses no volume");
   s.volume = enclosedVolume(s.mesh);

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "TriangleMesh.h"
+#include "UnionBoundary.h"
 
 class csICCProfile;
 
@@ -63,6 +64,8 @@ struct GamutSurfaceOptions {
   // Above 0: also keep the face squares, with at most this many triangles
   // (see GamutSurface::shell).
   int shellTriangles = 0;
+  // Work bounds of the boundary's lattice (see UnionBoundaryLimits).
+  UnionBoundaryLimits latticeLimits;
 };
 
 struct GamutSurface {

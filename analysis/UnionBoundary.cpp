@@ -394,7 +394,8 @@ LineWork lineWork(const ShellSet& s, const Point3& low, double scale) {
 
 }  // namespace
 
-TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundaryStats* stats) {
+TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundaryStats* stats,
+                               const UnionBoundaryLimits& limits) {
   TriangleMesh out;
   if (stats) *stats = UnionBoundaryStats();
   Point3 low, high;
@@ -406,6 +407,10 @@ TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundar
   const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
   if (!std::isfinite(extent)) return out;  // vertices near the ends of the double range
   step = std::max(step, extent / (MAX_AXIS_NODES - 4));
+  // Bounds below the smallest lattice (4 nodes a side) or below one test
+  // could never be met.
+  const size_t maxNodes = std::max(limits.maxNodes, size_t(64));
+  const double maxLineTests = std::max(double(limits.maxLineTests), 1.0);
   int nodes[3];
   for (;;) {
     size_t total = 1;
@@ -413,13 +418,13 @@ TriangleMesh meshUnionBoundary(const ShellSet& shells, double step, UnionBoundar
       nodes[k] = int(std::floor((high[size_t(k)] - low[size_t(k)]) / step)) + 4;
       total *= size_t(nodes[k]);
     }
-    if (total <= UNION_BOUNDARY_MAX_NODES) break;
+    if (total <= maxNodes) break;
     step *= 1.25;
   }
   // Large triangles that fold through the whole box (a damaged table) would
   // have every one of them test most of the lattice's lines.
   const LineWork work = lineWork(shells, low, extent);
-  while (work.at(step) > double(UNION_BOUNDARY_MAX_LINE_TESTS)) {
+  while (work.at(step) > maxLineTests) {
     step *= 1.25;
     for (int k = 0; k < 3; ++k)
       nodes[k] = int(std::floor((high[size_t(k)] - low[size_t(k)]) / step)) + 4;

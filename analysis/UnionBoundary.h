@@ -69,13 +69,23 @@ constexpr size_t UNION_BOUNDARY_MAX_NODES = size_t(1) << 22;
 // hundreds of millions of tests.
 constexpr size_t UNION_BOUNDARY_MAX_LINE_TESTS = size_t(1) << 23;
 
+// The two bounds above, as one lattice applies them. Tighter bounds give
+// spread-out or folded shells a coarser lattice sooner: for callers that
+// build many surfaces of untrusted profiles and need each to be quick more
+// than fine.
+struct UnionBoundaryLimits {
+  size_t maxNodes = UNION_BOUNDARY_MAX_NODES;
+  size_t maxLineTests = UNION_BOUNDARY_MAX_LINE_TESTS;
+};
+
 // Mesh of the union's boundary on a lattice of `step` (in the units of the
-// vertices). Empty for empty input, a step that is not positive and finite,
+// vertices), made coarser where `limits` ask for it. Empty for empty input, a step that is not positive and finite,
 // or a vertex that is not finite (or vertices so far apart that their
 // distance is not). Indices out of range, a triangle without a
 // patch and a side naming a missing shell are the caller's errors; they make
 // the result empty too.
 TriangleMesh meshUnionBoundary(const ShellSet& shells, double step,
-                               UnionBoundaryStats* stats = nullptr);
+                               UnionBoundaryStats* stats = nullptr,
+                               const UnionBoundaryLimits& limits = UnionBoundaryLimits());
 
 #endif

@@ -61,6 +61,12 @@ GamutSurface runSurface(ProfileSession& session, int index, int deviceGrid, doub
   coarse.deviceGrid = deviceGrid;
   coarse.latticeStep = step;
   coarse.shellTriangles = shellTriangles;
+  // On these steps an ordinary gamut needs a few thousand nodes and line
+  // tests; a damaged one spread over millions of delta E gets a coarser
+  // lattice at a small fraction of the program's bounds (which under the
+  // sanitizers take seconds an input) and still runs the same code.
+  coarse.latticeLimits.maxNodes = size_t(1) << 16;
+  coarse.latticeLimits.maxLineTests = size_t(1) << 18;
   const ProfileSession::IntentChoice intent = ProfileSession::intentForIndex(index);
   coarse.whiteMode = intent.whiteMode;
   GamutSurface surface = buildGamutSurface(*session.profile(), intent.intent, coarse);

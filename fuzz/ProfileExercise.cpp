@@ -80,15 +80,16 @@ struct Choice {
   // The white mode of intent `ri`'s converter in direction `dir`.
   int whiteMode(int dir, int ri) const { return int((byte + unsigned(ri + dir)) % 3); }
   // The intent whose converter builds its curve tables from the first pixel,
-  // or -1 for none.
-  int tablesIntent() const { return byte & 0x04 ? -1 : int((byte / 3) % 3); }
-  // The separation table whose ink limits are found (none in two inputs of
-  // three: the grid walk reads every reachable node, and a version 4
+  // or -1 for none (three inputs in four: a version 4 table tabulates each
+  // of its curves over 65536 inputs, most of such an input's time).
+  int tablesIntent() const { return byte & 0x44 ? -1 : int((byte / 3) % 3); }
+  // The separation table whose ink limits are found (none in five inputs of
+  // six: the grid walk reads every reachable node, and a version 4
   // table's input range alone takes 65536 pixels), and
   // whether its curve tables come with its first pixel (as
   // computeInkLimits(tag) makes it) or when enough pixels went through (the
   // converters' way).
-  unsigned inkTable() const { return (byte / 9) % 9; }
+  unsigned inkTable() const { return (byte / 9) % 18; }
   bool inkTablesFirst() const { return (byte & 0x08) != 0; }
 };
 

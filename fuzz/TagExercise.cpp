@@ -327,7 +327,10 @@ void direct(const std::vector<uint8_t>& bytes, icSig signature,
 
 }  // namespace
 
-void touch(const void* p, size_t size) {
+// Kept out of line (and out of coverage tracing, see coverage-ignore.txt):
+// inlined into its callers, its byte loop was traced as theirs and cost a
+// third of each run on large profiles.
+__attribute__((noinline)) void touch(const void* p, size_t size) {
   const uint8_t* b = static_cast<const uint8_t*>(p);
   uint32_t sum = 0;
   for (size_t i = 0; i < size; ++i) sum += b[i];
@@ -401,7 +404,9 @@ void exerciseTagBytes(const uint8_t* data, size_t size, bool choose) {
     csICCmlucTag checked(data, length);
     exerciseTag(checked);
   }
-  if (size > 0) {
+  // The checking constructor builds the forward table of a block it accepts:
+  // chosen, only in the inputs whose curve tags build their tables anyway.
+  if (size > 0 && (options.curveTables || type != makeSig("para"))) {
     csICCparaTag fromMemory(data, length);
     exerciseTag(fromMemory, type == makeSig("para") ? noCopies : options);
   }

@@ -64,6 +64,15 @@ gamutry_fuzz_kind() {
   if [ "$1" = fuzz_tags ]; then echo tags; else echo profile; fi
 }
 
+# Options of every fuzzing run. Mutated inputs are kept to 64 KiB: every
+# structure the seeds hold fits in that (the synthetic seeds are under 16 KiB),
+# while inputs near libFuzzer's default 1 MiB cost their copying, hashing and
+# first-touch page faults on every run and halved the targets' rate. Larger
+# seeds (printer profiles of 0.4 to 2 MB) are replayed whole before fuzzing
+# and cut to that size as starting points.
+GAMUTRY_FUZZ_OPTS=(-dict=fuzz/icc.dict -timeout=30 -rss_limit_mb=4096 -print_final_stats=1)
+GAMUTRY_FUZZ_MAX_LEN=65536
+
 # gamutry_fuzz SECONDS
 # Builds the libFuzzer targets with clang in build-fuzz/, makes the seed corpus
 # (packaged profiles and the generator's samples) and the regression corpus,
@@ -81,8 +90,7 @@ gamutry_fuzz() {
   local targets=()
   mapfile -t targets < <(grep -v '^$' "$dir/fuzz_targets.txt")
   local share=$(( seconds / ${#targets[@]} ))
-  local opts=(-dict=fuzz/icc.dict -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
-              -artifact_prefix="$dir/artifacts/")
+  local opts=("${GAMUTRY_FUZZ_OPTS[@]}" -artifact_prefix="$dir/artifacts/")
   local t kind
   for t in "${targets[@]}"; do
     kind=$(gamutry_fuzz_kind "$t")
@@ -92,7 +100,7 @@ gamutry_fuzz() {
       "$corpus/seed/$kind" || return 1
     echo "== $t: fuzzing for ${share}s"
     mkdir -p "$corpus/new-$t"
-    "$dir/fuzz/$t" "${opts[@]}" -max_total_time="$share" \
+    "$dir/fuzz/$t" "${opts[@]}" -max_len="$GAMUTRY_FUZZ_MAX_LEN" -max_total_time="$share" \
       "$corpus/new-$t" "$corpus/regress/$kind" "$corpus/seed/$kind" || return 1
   done
 }

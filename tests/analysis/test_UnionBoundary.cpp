@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -27,9 +28,10 @@ struct Meshed {
   UnionBoundaryStats stats;
 };
 
-Meshed mesh(const ShellSet& s, double step) {
+Meshed mesh(const ShellSet& s, double step,
+            const UnionBoundaryLimits& limits = UnionBoundaryLimits()) {
   Meshed m;
-  m.mesh = meshUnionBoundary(s, step, &m.stats);
+  m.mesh = meshUnionBoundary(s, step, &m.stats, limits);
   m.volume = enclosedVolume(m.mesh);
   return m;
 }
@@ -231,7 +233,8 @@ TEST(UnionBoundary, HugeSpreadGetsACoarserLattice) {
 // Large triangles folding through the whole box (what a damaged table gives
 // a gamut) would have each test most lattice lines: the step grows until
 // the tests are bounded, and the mesh stays closed. An ordinary solid of
-// as many triangles keeps the step it asked for.
+// as many triangles keeps the step it asked for, unless the caller's
+// bounds are tighter; bounds that no lattice can meet still end.
 TEST(UnionBoundary, FoldedShellsGetALatticeBoundedByWork) {
   const TriangleMesh sphere = icosphere({50, 0, 0}, 40, 3);
   TriangleMesh folded = sphere;
@@ -241,19 +244,38 @@ TEST(UnionBoundary, FoldedShellsGetALatticeBoundedByWork) {
     return double(r >> 8) / double(1u << 24);
   };
   for (Point3& v : folded.vertices) v = {100 * next(), 2e4 * next() - 1e4, 1.4e6 * next() - 7e5};
+  UnionBoundaryLimits tight;
+  tight.maxLineTests = 20000;
+  tight.maxNodes = 4096;
+  UnionBoundaryLimits none;
+  none.maxLineTests = 0;
+  none.maxNodes = 0;
   struct Case {
     const char* name;
     TriangleMesh shape;
+    UnionBoundaryLimits limits;
     bool grows;
-  } cases[] = {{"sphere", sphere, false}, {"folded", folded, true}};
+  } cases[] = {{"sphere", sphere, UnionBoundaryLimits(), false},
+               {"folded", folded, UnionBoundaryLimits(), true},
+               {"sphere, tight bounds", sphere, tight, true},
+               {"folded, tight bounds", folded, tight, true},
+               {"sphere, bounds that cannot be met", sphere, none, true}};
+  const double sphereVolume = enclosedVolume(sphere);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Meshed m = mesh(shellsOf({{c.shape, 0}}), 2.0);
+    const Meshed m = mesh(shellsOf({{c.shape, 0}}), 2.0, c.limits);
     EXPECT_EQ(m.stats.step > 2.0, c.grows);
-    EXPECT_LE(m.stats.lineTests, UNION_BOUNDARY_MAX_LINE_TESTS + 7 * c.shape.triangles.size());
+    EXPECT_TRUE(std::isfinite(m.stats.step));
+    EXPECT_LE(double(m.stats.lineTests),
+              std::max(double(c.limits.maxLineTests), 1.0) + 7.0 * c.shape.triangles.size());
+    EXPECT_LE(size_t(m.stats.nodes[0]) * m.stats.nodes[1] * m.stats.nodes[2],
+              std::max(c.limits.maxNodes, size_t(64)));
     // The folded solid is thin everywhere: the coarse lattice may find
     // no node inside it.
-    EXPECT_TRUE(c.grows || !m.mesh.triangles.empty());
+    if (c.shape.vertices == sphere.vertices && c.limits.maxNodes >= 4096) {
+      EXPECT_FALSE(m.mesh.triangles.empty());
+      EXPECT_NEAR(m.volume, sphereVolume, 0.25 * sphereVolume);
+    }
     EXPECT_EQ(openOrMisorientedEdges(m.mesh), 0u);
   }
 }
