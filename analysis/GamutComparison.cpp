@@ -8,13 +8,14 @@
 #include "MeshIntersection.h"
 #include "VectorState.h"
 
-GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& other, int threads) {
+GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& other, int threads,
+                              size_t maxVisits) {
   resetVectorState();
   GamutComparison c;
   if (!gamut.valid || !other.valid) return c;
   c.volume = gamut.volume;
   c.otherVolume = other.volume;
-  const double shared = intersectionVolume(gamut.mesh, other.mesh, threads);
+  const double shared = intersectionVolume(gamut.mesh, other.mesh, threads, nullptr, maxVisits);
   if (std::isnan(shared)) {
     c.error = "the surfaces fold over themselves too often to be compared";
     return c;

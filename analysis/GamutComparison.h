@@ -9,7 +9,10 @@
 
 struct GamutSurface;
 
+#include <cstddef>
 #include <string>
+
+#include "MeshIntersection.h"
 
 struct GamutComparison {
   bool valid = false;         // both surfaces valid and the comparison done
@@ -22,9 +25,11 @@ struct GamutComparison {
 };
 
 // `threads`: workers for the intersection (1 or more); the figures do not
-// depend on it beyond rounding.
+// depend on it beyond rounding. `maxVisits`: the intersection's work bound
+// (see MeshIntersection.h); beyond it the comparison is not valid, with an
+// error.
 GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& other,
-                              int threads = 1);
+                              int threads = 1, size_t maxVisits = MESH_INTERSECTION_MAX_VISITS);
 
 // The workers worth giving compareGamuts on this machine: its hardware
 // threads, at least 1, at most 4.

@@ -307,7 +307,7 @@ void accumulate(const std::vector<Cone>& a, size_t begin, size_t end, const std:
 }  // namespace
 
 double intersectionVolume(const TriangleMesh& a, const TriangleMesh& b, int threads,
-                          MeshIntersectionStats* stats) {
+                          MeshIntersectionStats* stats, size_t maxVisits) {
   if (stats) *stats = MeshIntersectionStats();
   Point3 loA, hiA, loB, hiB;
   if (!boundingBox(a.vertices, loA, hiA) || !boundingBox(b.vertices, loB, hiB)) return 0.0;
@@ -332,7 +332,7 @@ double intersectionVolume(const TriangleMesh& a, const TriangleMesh& b, int thre
     for (const Cone& c : *cones) cellVisits += cellCount(grid, c);
   if (stats) stats->cellVisits = cellVisits;
   const double refused = std::numeric_limits<double>::quiet_NaN();
-  if (cellVisits > MESH_INTERSECTION_MAX_VISITS) return refused;
+  if (cellVisits > maxVisits) return refused;
   const Bins bins = binCones(cb, grid);
   sortByCell(bins.grid, ca);
   size_t pairVisits = 0;
@@ -341,7 +341,7 @@ double intersectionVolume(const TriangleMesh& a, const TriangleMesh& b, int thre
       pairVisits += bins.start[size_t(cell) + 1] - bins.start[size_t(cell)];
     });
   if (stats) stats->pairVisits = pairVisits;
-  if (pairVisits > MESH_INTERSECTION_MAX_VISITS) return refused;
+  if (pairVisits > maxVisits) return refused;
   threads = std::max(1, std::min(threads, 16));
   std::vector<Partial> parts(static_cast<size_t>(threads));
   if (threads == 1) {

@@ -44,9 +44,11 @@ constexpr size_t MESH_INTERSECTION_MAX_VISITS = size_t(1) << 28;
 // `threads` workers (1 or more; the work is split between them by triangles
 // of `a`, and the partial sums are added in a fixed order, so the result
 // does not depend on timing). 0 when the boxes do not meet or a mesh is
-// empty; NaN, with nothing evaluated, when the work would exceed
-// MESH_INTERSECTION_MAX_VISITS.
+// empty; NaN, with nothing evaluated, when the cell or pair visits would
+// exceed `maxVisits` (a caller that must stay quick on untrusted profiles
+// passes less than the program's bound).
 double intersectionVolume(const TriangleMesh& a, const TriangleMesh& b, int threads = 1,
-                          MeshIntersectionStats* stats = nullptr);
+                          MeshIntersectionStats* stats = nullptr,
+                          size_t maxVisits = MESH_INTERSECTION_MAX_VISITS);
 
 #endif

@@ -1,6 +1,7 @@
 #include "AnalysisExercise.h"
 
 #include "AccuracyAnalysis.h"
+#include "ChoiceHash.h"
 #include "GamutComparison.h"
 #include "GamutMappingAnalysis.h"
 #include "GamutSurface.h"
@@ -74,33 +75,19 @@ GamutSurface runSurface(ProfileSession& session, int index, int deviceGrid, doub
   return surface;
 }
 
-// A comparison's work grows with the pairs of triangles whose cones meet,
-// up to the product of the triangle counts. The comparison refuses work
-// beyond MESH_INTERSECTION_MAX_VISITS, a limit set for the plain build (a
-// few seconds there, minutes under the sanitizers), so pairs of surfaces
-// with more than 2^26 triangle pairs are left out here (the refusal itself
-// is tested with the intersection); ordinary surfaces on these grids have
-// a few thousand triangles at most.
+// A comparison's work grows with the pairs of triangles whose cones meet.
+// The program's bound (MESH_INTERSECTION_MAX_VISITS) is set for the plain
+// build: a few seconds there, minutes under the sanitizers. On these grids
+// the packaged profiles need at most 200,000 visits (ProPhoto RGB); a
+// folded surface is refused beyond 2^20 here, which also runs the refusal.
 void runComparison(const GamutSurface& a, const GamutSurface& b, int threads) {
-  if (double(a.mesh.triangles.size()) * double(b.mesh.triangles.size()) > double(1 << 26)) return;
-  sink = compareGamuts(a, b, threads).intersection;
+  sink = compareGamuts(a, b, threads, size_t(1) << 20).intersection;
 }
 
 }  // namespace
 
 AnalysisChoice chooseAnalysis(const uint8_t* data, size_t size) {
-  // FNV-1a over the creation date and time (bytes 24..35) and the creator
-  // (80..83), fields that are only ever shown, never computed with; then
-  // over the tag directory's first kilobyte and the size, which tell apart
-  // variants of one profile that share its header.
-  uint32_t h = 2166136261u;
-  auto mix = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to && i < size; ++i) h = (h ^ data[i]) * 16777619u;
-  };
-  mix(24, 36);
-  mix(80, 84);
-  mix(128, 1152);
-  for (int k = 0; k < 8; ++k) h = (h ^ uint32_t((uint64_t(size) >> (8 * k)) & 0xFF)) * 16777619u;
+  uint32_t h = choiceHash(data, size);
   AnalysisChoice c;
   c.intentIndex = ENTRIES[h % 5];
   h /= 5;

@@ -16,11 +16,9 @@ class ProfileSession;
 
 namespace exercise {
 
-// What one input runs: a pure function of header bytes that no computation
-// reads (creation date and time, creator), of the tag directory and of the
-// size, so that the seeds (made at different times by different programs)
-// and the regression variants of one profile spread over every choice, and
-// a mutation of those header fields reaches each choice from any profile.
+// What one input runs: a pure function of its choice hash (ChoiceHash.h),
+// so that the seeds and the regression variants of one profile spread over
+// every choice, and a mutation reaches each choice from any profile.
 struct AnalysisChoice {
   enum Heavy { ACCURACY, SURFACE, COMPARISON };
   int intentIndex = 1;  // entry of the intent boxes: 0, 1, 2, 3 or 7

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ChoiceHash.h"
 #include "InkLimits.h"
 #include "TagExercise.h"
 #include "csICCCodec.h"
@@ -70,27 +71,28 @@ void convertEdges(csICCProfileConverter& conv) {
   touch(outD.data(), outD.size() * sizeof(double));
 }
 
-// Which converters and ink limits an input runs (see exerciseProfileBytes);
-// null: all of them.
+// Which converters and ink limits an input runs (see exerciseProfileBytes),
+// from its choice hash; null: all of them. A curve table costs 65536
+// evaluations (most of an input's time with a version 4 table of parametric
+// curves), so the two ways that build tables come in one input of eight.
 struct Choice {
-  unsigned byte;
-  // Whether the interpolators of tables that no converter runs build their
-  // curve tables on first use (one input in four).
-  bool tables() const { return (byte & 0x30) == 0; }
+  uint32_t h;
   // The white mode of intent `ri`'s converter in direction `dir`.
-  int whiteMode(int dir, int ri) const { return int((byte + unsigned(ri + dir)) % 3); }
+  int whiteMode(int dir, int ri) const { return int((h % 3 + unsigned(ri + dir)) % 3); }
+  // Whether the interpolators of tables that no converter runs build their
+  // curve tables on first use.
+  bool tables() const { return ((h >> 8) & 7) == 0; }
   // The intent whose converter builds its curve tables from the first pixel,
-  // or -1 for none (three inputs in four: a version 4 table tabulates each
-  // of its curves over 65536 inputs, most of such an input's time).
-  int tablesIntent() const { return byte & 0x44 ? -1 : int((byte / 3) % 3); }
+  // or -1 for none.
+  int tablesIntent() const { return (h >> 11) & 7 ? -1 : int((h >> 14) % 3); }
   // The separation table whose ink limits are found (none in five inputs of
   // six: the grid walk reads every reachable node, and a version 4
   // table's input range alone takes 65536 pixels), and
   // whether its curve tables come with its first pixel (as
   // computeInkLimits(tag) makes it) or when enough pixels went through (the
   // converters' way).
-  unsigned inkTable() const { return (byte / 9) % 18; }
-  bool inkTablesFirst() const { return (byte & 0x08) != 0; }
+  unsigned inkTable() const { return (h >> 16) % 18; }
+  bool inkTablesFirst() const { return (h >> 24) & 1; }
 };
 
 // Header, table look-ups and, when `tags` is set, every tag through its class;
@@ -185,8 +187,7 @@ int exerciseProfileBytes(const uint8_t* data, size_t size, bool choose) {
   csICCProfile profile;
   const int result = profile.setProfile(data, size);
   if (result != 0) return result;
-  // The last byte of the header's creator field, which nothing interprets.
-  const Choice choice{size > 83 ? data[83] : 0u};
+  const Choice choice{choiceHash(data, size)};
   exerciseProfile(profile, choose ? &choice : nullptr);
   return result;
 }

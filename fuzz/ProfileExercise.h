@@ -16,13 +16,13 @@ namespace exercise {
 
 // Loads `size` bytes at `data` as a profile and, when that succeeds, runs the
 // profile through everything above. Returns the load's result (0 or -1).
-// With `choose` (the fuzz target), one byte of the header (the last of its
-// creator field, which nothing interprets) picks a part, so that each input
-// pays for a sixth of the conversions and every part is reached across
-// inputs: per direction and intent one white mode; which converter, if any,
-// builds its curve tables from the first pixel; one separation table's ink
-// limits, its tables from the first pixel or not; and curve tags are not
-// evaluated in 16 bits on their own (the converters do, and the tag target).
+// With `choose` (the fuzz target), the input's choice hash (ChoiceHash.h)
+// picks a part, so that each input pays for a sixth of the conversions and
+// every part is reached across inputs: per direction and intent one white
+// mode; which converter, if any, builds its curve tables from the first
+// pixel; one separation table's ink limits, if any, its tables from the
+// first pixel or not; and curve tags are not evaluated in 16 bits on their
+// own (the converters do, and the tag target).
 int exerciseProfileBytes(const uint8_t* data, size_t size, bool choose = false);
 
 // Everything after the load, on a loaded profile.

@@ -120,8 +120,11 @@ void exerciseText(const csICCtextTag& tag) {
 
 // A lookup-table evaluator on edge pixels: the whole pipeline in every form,
 // and each side's steps alone (the output step in place, as the ink-limit
-// computation uses it).
-void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t nOut) {
+// computation uses it). The input curves' inverse scans their 65536-entry
+// tables, building them: only with `tables` (the evaluator works through
+// its tables anyway).
+void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t nOut,
+                          bool tables) {
   constexpr size_t kPixels = 5;
   std::vector<uint16_t> in16(kPixels * nIn), out16(kPixels * nOut);
   std::vector<double> inD(kPixels * nIn), outD(kPixels * nOut);
@@ -137,8 +140,10 @@ void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t n
   touch(outD.data(), outD.size() * 8);
   // The output step alone, in place, as the ink-limit computation uses it.
   interp.outputCurves(out16.data(), out16.data(), kPixels);
-  interp.invertInputCurves(in16.data(), inverted.data(), kPixels);
-  touch(inverted.data(), inverted.size() * 2);
+  if (tables) {
+    interp.invertInputCurves(in16.data(), inverted.data(), kPixels);
+    touch(inverted.data(), inverted.size() * 2);
+  }
   // Planar forms.
   std::vector<uint16_t*> pin(nIn), pout(nOut);
   std::vector<double*> pinD(nIn), poutD(nOut);
@@ -208,7 +213,7 @@ void exerciseLut(csICCmftTag& tag, const TagOptions& options) {
   if (csICCmftInterpolator* interp = csICCmftInterpolator::create(copy)) {
     if (!options.tables) interp->setExpandAfter(csICCmftInterpolator::EXPAND_AFTER);
     if (interp->isValid()) {
-      exerciseInterpolator(*interp, nIn, nOut);
+      exerciseInterpolator(*interp, nIn, nOut, options.tables);
       copy->prepareForWrite();
       touch(copy->data(), copy->size());
     }
@@ -312,7 +317,7 @@ void exerciseMab(csICCmABTag& tag, const TagOptions& options) {
   csICCmABTag copy(tag);
   std::unique_ptr<csICCmftInterpolator> interp(csICCmftInterpolator::create(&copy));
   if (interp && !options.tables) interp->setExpandAfter(csICCmftInterpolator::EXPAND_AFTER);
-  if (interp) exerciseInterpolator(*interp, nIn, nOut);
+  if (interp) exerciseInterpolator(*interp, nIn, nOut, options.tables);
   // Reading and evaluating leave the block as it was read.
   touch(copy.data(), copy.size());
 }
@@ -358,19 +363,22 @@ void exerciseTag(csICCTag& tag, const TagOptions& options) {
 void exerciseTagBytes(const uint8_t* data, size_t size, bool choose) {
   const icSig signature = makeSig("A2B0");
   const uint32_t length = uint32_t(size);
-  // The last byte picks a class below (its value modulo 9) and, chosen, by
-  // whether value / 9 is even: lut interpolators build their curve tables on
-  // first use (even) or evaluate value by value (odd), and the curves inside
-  // a version 4 table are exercised as curve tags (even) or left to the
-  // table's evaluator (odd; the curve classes are fuzzed on blocks of their
-  // own); by whether value / 18 is even: curve tags build their 16-bit
-  // tables, forward and inverse, and are copied (even) or are evaluated in
-  // their double forms alone (odd).
+  // The last byte picks a class below (its value modulo 9) and, chosen, two
+  // ways, each in one input of eight (bits of the byte scrambled, so
+  // that the ways and the class vary independently): lut interpolators
+  // build their curve tables on first use, and the curves inside a version 4
+  // table are exercised as curve tags (otherwise the interpolators evaluate
+  // value by value, the way small conversions go, and the embedded curves
+  // are left to the table's evaluator; the curve classes are fuzzed on
+  // blocks of their own); curve tags build their 16-bit tables, forward
+  // and inverse, and are copied (otherwise their double forms alone).
+  // Building a 65536-entry table is most of such an input's time.
   const unsigned last = size ? data[size - 1] : 0;
+  const unsigned ways = (last * 0x9E3779B1u) >> 24;
   TagOptions options;
   if (choose) {
-    options.tables = options.embeddedCurves = (last / 9) % 2 == 0;
-    options.copies = options.curveTables = (last / 18) % 2 == 0;
+    options.tables = options.embeddedCurves = (ways & 7) == 0;
+    options.copies = options.curveTables = (ways & 0x38) == 0;
   }
 
   // Through the factory, as a profile load does.

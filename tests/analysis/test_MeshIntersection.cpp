@@ -137,17 +137,23 @@ TEST(MeshIntersection, EmptyMeshesShareNothing) {
 TEST(MeshIntersection, WorkIsBoundedBeforeItIsDone) {
   const TriangleMesh once = box({-1, -1, -1}, {1.5, 1, 2});
   const double volume = 2.5 * 2 * 3;
+  // A caller's own bound: what the program's allows, refused below it.
   struct Case {
     int copies;
+    size_t bound;
     bool refused;
-  } cases[] = {{1, false}, {12, false}, {3000, true}};
+  } cases[] = {{1, MESH_INTERSECTION_MAX_VISITS, false},
+               {12, MESH_INTERSECTION_MAX_VISITS, false},
+               {3000, MESH_INTERSECTION_MAX_VISITS, true},
+               {12, 20000, true},
+               {1, 20000, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.copies);
+    SCOPED_TRACE(testing::Message() << c.copies << " copies, bound " << c.bound);
     TriangleMesh wound;
     for (int k = 0; k < c.copies; ++k) wound = joined(wound, once);
     MeshIntersectionStats stats;
-    const double v = intersectionVolume(wound, wound, 2, &stats);
-    EXPECT_EQ(stats.pairVisits > MESH_INTERSECTION_MAX_VISITS, c.refused);
+    const double v = intersectionVolume(wound, wound, 2, &stats, c.bound);
+    EXPECT_EQ(stats.cellVisits > c.bound || stats.pairVisits > c.bound, c.refused);
     if (c.refused) {
       EXPECT_TRUE(std::isnan(v));
       EXPECT_EQ(stats.candidatePairs, 0u);
@@ -159,7 +165,7 @@ TEST(MeshIntersection, WorkIsBoundedBeforeItIsDone) {
     s.valid = true;
     s.volume = enclosedVolume(wound);
     s.mesh = wound;
-    const GamutComparison cmp = compareGamuts(s, s);
+    const GamutComparison cmp = compareGamuts(s, s, 1, c.bound);
     EXPECT_EQ(cmp.valid, !c.refused);
     EXPECT_EQ(cmp.error.empty(), !c.refused);
   }
