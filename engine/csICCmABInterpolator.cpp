@@ -114,12 +114,18 @@ void csICCmABInterpolator::buildSideTables(bool output) {
       if (curve(set, other) && otherSize == size && std::memcmp(o, block, size) == 0)
         slots[ch] = slots[other];
     }
-    ok = buildFine(set, ch);
-    if (slots[ch] || !ok) continue;
-    uint16_t* table = new (std::nothrow) uint16_t[TABLE];
-    if (!(ok = table != nullptr)) break;
-    c->tabulate(table, nullptr);
-    slots[ch] = table;
+    if (slots[ch]) {
+      ok = buildFine(set, ch);
+      continue;
+    }
+    // Both tables of a curve in one pass over its inputs: each value costs
+    // a power function or an interpolation, the rounding to 16 bits none.
+    std::unique_ptr<uint16_t[]> table(new (std::nothrow) uint16_t[TABLE]);
+    std::unique_ptr<float[]> fine(fine_[set][ch] ? nullptr : new (std::nothrow) float[TABLE]);
+    if (!(ok = table && (fine_[set][ch] || fine))) break;
+    c->tabulate(table.get(), fine.get());
+    if (fine) fine_[set][ch].reset(fine.release());
+    slots[ch] = table.release();
   }
   if (!ok) {
     expandFailed_ = true;
