@@ -319,9 +319,10 @@ constexpr unsigned kLutPixels = 19;
 
 // One valid lookup table of the profile, chosen by `pick`, through the
 // comparisons: with curve tables built from the first pixel (the way large
-// buffers go) for one pick in four, otherwise with curves evaluated per
+// buffers go) for one pick in eight, otherwise with curves evaluated per
 // value (small buffers). Building the 65536-entry tables every time would
-// cost most of each run.
+// cost most of each run. The way comes from the pick's high byte, the table
+// from the whole pick, so that every table goes both ways.
 void checkLookupTables(csICCProfile& profile, unsigned pick, const uint8_t* data, size_t size,
                        Report& report) {
   csICCTagTable& table = profile.tagTable();
@@ -335,7 +336,7 @@ void checkLookupTables(csICCProfile& profile, unsigned pick, const uint8_t* data
   std::unique_ptr<csICCmftInterpolator> lut(csICCmftInterpolator::create(tag));
   if (!lut || !lut->isValid())
     return report.fail("no interpolator for the valid table '%4s'", SigText(tag->signature()).text);
-  lut->setExpandAfter(pick % 4 == 1 ? 0 : csICCmftInterpolator::EXPAND_AFTER);
+  lut->setExpandAfter((pick >> 8) % 8 == 1 ? 0 : csICCmftInterpolator::EXPAND_AFTER);
   const std::vector<uint16_t> in = pixelValues(data, size, lut->numInputChannels(), kLutPixels);
   checkLookupTable(*lut, in, kLutPixels, report, SigText(tag->signature()).text);
   checkLookupEntries(*tag, in, report);

@@ -363,22 +363,23 @@ void exerciseTag(csICCTag& tag, const TagOptions& options) {
 void exerciseTagBytes(const uint8_t* data, size_t size, bool choose) {
   const icSig signature = makeSig("A2B0");
   const uint32_t length = uint32_t(size);
-  // The last byte picks a class below (its value modulo 9) and, chosen, two
-  // ways, each in one input of eight (bits of the byte scrambled, so
-  // that the ways and the class vary independently): lut interpolators
-  // build their curve tables on first use, and the curves inside a version 4
-  // table are exercised as curve tags (otherwise the interpolators evaluate
-  // value by value, the way small conversions go, and the embedded curves
-  // are left to the table's evaluator; the curve classes are fuzzed on
-  // blocks of their own); curve tags build their 16-bit tables, forward
-  // and inverse, and are copied (otherwise their double forms alone).
-  // Building a 65536-entry table is most of such an input's time.
+  // The last byte picks a class below (its value modulo 9) and, chosen, by
+  // its quotient q = value / 9 (0 to 28, so that every class comes with
+  // every q up to 27) two ways: with q = 0, 8, 16 or 24 (one input in
+  // seven), lut interpolators build their curve tables on first use and
+  // the curves inside a version 4 table are exercised as curve tags
+  // (otherwise the interpolators evaluate value by value, the way small
+  // conversions go, and the embedded curves are left to the table's
+  // evaluator; the curve classes are fuzzed on blocks of their own); with
+  // q = 4 or 20 (one in fourteen), curve tags build their 16-bit tables,
+  // forward and inverse, and are copied (otherwise their double forms
+  // alone). Building a 65536-entry table is most of such an input's time.
   const unsigned last = size ? data[size - 1] : 0;
-  const unsigned ways = (last * 0x9E3779B1u) >> 24;
+  const unsigned q = last / 9;
   TagOptions options;
   if (choose) {
-    options.tables = options.embeddedCurves = (ways & 7) == 0;
-    options.copies = options.curveTables = (ways & 0x38) == 0;
+    options.tables = options.embeddedCurves = q % 8 == 0;
+    options.copies = options.curveTables = q % 16 == 4;
   }
 
   // Through the factory, as a profile load does.

@@ -45,8 +45,8 @@ void exerciseTag(csICCTag& tag, const TagOptions& options = TagOptions());
 // the constructors of every tag class, and exercises each. With `choose`
 // (the fuzz target), the block's last byte picks the way of the costliest
 // steps (see there), so that an input pays for table building in one case
-// of eight and every way is reached across inputs; without, every way on
-// every block.
+// of seven or fourteen and every way is reached across inputs; without,
+// every way on every block.
 void exerciseTagBytes(const uint8_t* data, size_t size, bool choose = false);
 
 // Folds `size` bytes into a sink the compiler cannot drop, so each of them is
