@@ -74,25 +74,27 @@ void convertEdges(csICCProfileConverter& conv) {
 // Which converters and ink limits an input runs (see exerciseProfileBytes),
 // from its choice hash; null: all of them. A curve table costs 65536
 // evaluations (most of an input's time with a version 4 table of parametric
-// curves), so the two ways that build tables come in one input of eight.
+// curves), so the two ways that build tables come in one input of sixteen
+// each, and ink limits (whose version 4 input range alone builds them) in
+// one of twelve.
 struct Choice {
   uint32_t h;
   // The white mode of intent `ri`'s converter in direction `dir`.
   int whiteMode(int dir, int ri) const { return int((h % 3 + unsigned(ri + dir)) % 3); }
   // Whether the interpolators of tables that no converter runs build their
   // curve tables on first use.
-  bool tables() const { return ((h >> 8) & 7) == 0; }
+  bool tables() const { return ((h >> 8) & 15) == 0; }
   // The intent whose converter builds its curve tables from the first pixel,
   // or -1 for none.
-  int tablesIntent() const { return (h >> 11) & 7 ? -1 : int((h >> 14) % 3); }
-  // The separation table whose ink limits are found (none in five inputs of
-  // six: the grid walk reads every reachable node, and a version 4
+  int tablesIntent() const { return (h >> 12) & 15 ? -1 : int((h >> 16) % 3); }
+  // The separation table whose ink limits are found (none in eleven inputs
+  // of twelve: the grid walk reads every reachable node, and a version 4
   // table's input range alone takes 65536 pixels), and
   // whether its curve tables come with its first pixel (as
   // computeInkLimits(tag) makes it) or when enough pixels went through (the
   // converters' way).
-  unsigned inkTable() const { return (h >> 16) % 18; }
-  bool inkTablesFirst() const { return (h >> 24) & 1; }
+  unsigned inkTable() const { return (h >> 18) % 36; }
+  bool inkTablesFirst() const { return (h >> 26) & 1; }
 };
 
 // Header, table look-ups and, when `tags` is set, every tag through its class;
