@@ -111,8 +111,10 @@ void csICCmABInterpolator::buildSideTables(bool output) {
     const uint8_t* block = mab_->curveData(Tag::Element(set), ch, &size);
     for (unsigned other = 0; other < ch && !slots[ch]; ++other) {
       const uint8_t* o = mab_->curveData(Tag::Element(set), other, &otherSize);
-      if (curve(set, other) && otherSize == size && std::memcmp(o, block, size) == 0)
+      if (curve(set, other) && otherSize == size && std::memcmp(o, block, size) == 0) {
         slots[ch] = slots[other];
+        if (!fine_[set][ch]) fine_[set][ch] = fine_[set][other];
+      }
     }
     if (slots[ch]) {
       ok = buildFine(set, ch);

@@ -130,7 +130,9 @@ class csICCmABInterpolator : public csICCmftInterpolator {
 
   csICCmABTag* mab_;
   std::unique_ptr<csICCToneCurve> curve_[NO_SET][MAX_CHANNELS];
-  std::unique_ptr<float[]> fine_[NO_SET][MAX_CHANNELS];  // built unrounded tables
+  // Built unrounded tables; channels whose curves are byte for byte the
+  // same share one.
+  std::shared_ptr<float[]> fine_[NO_SET][MAX_CHANNELS];
   bool sideBuilt_[2] = {false, false};                   // input, output
   unsigned inSet_ = NO_SET;                              // the base's input curves
   unsigned outSet_ = NO_SET;                             // the base's output curves
