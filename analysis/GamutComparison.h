@@ -28,8 +28,8 @@ struct GamutComparison {
 // depend on it beyond rounding. `maxVisits`: the intersection's work bound
 // (see MeshIntersection.h); beyond it the comparison is not valid, with an
 // error.
-GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& other,
-                              int threads = 1, size_t maxVisits = MESH_INTERSECTION_MAX_VISITS);
+GamutComparison compareGamuts(const GamutSurface& gamut, const GamutSurface& other, int threads = 1,
+                              size_t maxVisits = MESH_INTERSECTION_MAX_VISITS);
 
 // The workers worth giving compareGamuts on this machine: its hardware
 // threads, at least 1, at most 4.

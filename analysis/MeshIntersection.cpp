@@ -7,7 +7,6 @@
 
 namespace {
 
-
 struct V3 {
   double x, y, z;
 };

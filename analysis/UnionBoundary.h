@@ -79,11 +79,11 @@ struct UnionBoundaryLimits {
 };
 
 // Mesh of the union's boundary on a lattice of `step` (in the units of the
-// vertices), made coarser where `limits` ask for it. Empty for empty input, a step that is not positive and finite,
-// or a vertex that is not finite (or vertices so far apart that their
-// distance is not). Indices out of range, a triangle without a
-// patch and a side naming a missing shell are the caller's errors; they make
-// the result empty too.
+// vertices), made coarser where `limits` ask for it. Empty for empty input,
+// a step that is not positive and finite, or a vertex that is not finite
+// (or vertices so far apart that their distance is not). Indices out of
+// range, a triangle without a patch and a side naming a missing shell are
+// the caller's errors; they make the result empty too.
 TriangleMesh meshUnionBoundary(const ShellSet& shells, double step,
                                UnionBoundaryStats* stats = nullptr,
                                const UnionBoundaryLimits& limits = UnionBoundaryLimits());

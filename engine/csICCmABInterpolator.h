@@ -133,9 +133,9 @@ class csICCmABInterpolator : public csICCmftInterpolator {
   // Built unrounded tables; channels whose curves are byte for byte the
   // same share one.
   std::shared_ptr<float[]> fine_[NO_SET][MAX_CHANNELS];
-  bool sideBuilt_[2] = {false, false};                   // input, output
-  unsigned inSet_ = NO_SET;                              // the base's input curves
-  unsigned outSet_ = NO_SET;                             // the base's output curves
+  bool sideBuilt_[2] = {false, false};  // input, output
+  unsigned inSet_ = NO_SET;             // the base's input curves
+  unsigned outSet_ = NO_SET;            // the base's output curves
   Step pre_;
   Step post_;
   double mabMatrix_[12];             // e1..e12, the offsets scaled to 0..65535

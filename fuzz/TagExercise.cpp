@@ -123,8 +123,7 @@ void exerciseText(const csICCtextTag& tag) {
 // computation uses it). The input curves' inverse scans their 65536-entry
 // tables, building them: only with `tables` (the evaluator works through
 // its tables anyway).
-void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t nOut,
-                          bool tables) {
+void exerciseInterpolator(csICCmftInterpolator& interp, uint32_t nIn, uint32_t nOut, bool tables) {
   constexpr size_t kPixels = 5;
   std::vector<uint16_t> in16(kPixels * nIn), out16(kPixels * nOut);
   std::vector<double> inD(kPixels * nIn), outD(kPixels * nOut);
