@@ -62,10 +62,11 @@ GamutSurface runSurface(ProfileSession& session, int index, int deviceGrid, doub
   coarse.deviceGrid = deviceGrid;
   coarse.latticeStep = step;
   coarse.shellTriangles = shellTriangles;
-  // On these steps an ordinary gamut needs a few thousand nodes and line
-  // tests; a damaged one spread over millions of delta E gets a coarser
-  // lattice at a small fraction of the program's bounds (which under the
-  // sanitizers take seconds an input) and still runs the same code.
+  // Bounds at a small fraction of the program's (which under the sanitizers
+  // take seconds an input): every surface of the packaged profiles and the
+  // samples keeps its step under them on these grids, while a damaged table
+  // spread over millions of delta E gets a coarser lattice, through the
+  // same code.
   coarse.latticeLimits.maxNodes = size_t(1) << 16;
   coarse.latticeLimits.maxLineTests = size_t(1) << 18;
   const ProfileSession::IntentChoice intent = ProfileSession::intentForIndex(index);
