@@ -51,6 +51,11 @@ struct DiagramList {
 
 // One line of a chart's legend: a sample of the line and its text.
 struct DiagramLegendEntry {
+  DiagramLegendEntry() = default;
+  DiagramLegendEntry(const QColor& lineColor, const QString& label, int width = 2,
+                     const QColor& casingColor = QColor())
+      : color(lineColor), text(label), lineWidth(width), casing(casingColor) {}
+
   QColor color;
   QString text;
   int lineWidth = 2;
